@@ -1,0 +1,105 @@
+#include "core/contrast.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+namespace tintwell {
+
+namespace {
+
+constexpr std::string_view kEmDash = "\xE2\x80\x94"; // U+2014 in UTF-8
+
+// Luminance is recomputed on every step of a slider drag; a lookup keeps
+// pow() out of that path.
+const std::array<double, 256>& linearChannelTable() noexcept
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> values{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            values[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return values;
+    }();
+    return table;
+}
+
+std::string joined(std::string_view lead, double ratio, std::string_view verdict)
+{
+    const std::string ratioPart = ratioText(ratio);
+    std::string text;
+    text.reserve(lead.size() + 1 + ratioPart.size() + 1 + kEmDash.size() + 1 + verdict.size());
+    text.append(lead).append(1, ' ').append(ratioPart).append(1, ' ');
+    text.append(kEmDash).append(1, ' ').append(verdict);
+    return text;
+}
+
+} // namespace
+
+double relativeLuminance(Rgb colour) noexcept
+{
+    const auto& linear = linearChannelTable();
+    return 0.2126 * linear[colour.red] + 0.7152 * linear[colour.green]
+        + 0.0722 * linear[colour.blue];
+}
+
+double contrastRatio(Rgb first, Rgb second) noexcept
+{
+    double lighter = relativeLuminance(first);
+    double darker = relativeLuminance(second);
+    if (lighter < darker)
+        std::swap(lighter, darker);
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+ContrastVerdict judgeTextContrast(Rgb foreground, Rgb background) noexcept
+{
+    const double ratio = contrastRatio(foreground, background);
+    return {ratio, ratio >= kMinimumRatioAA, ratio >= kMinimumRatioAAA};
+}
+
+bool linkStandsOut(Rgb link, Rgb text) noexcept
+{
+    return contrastRatio(link, text) >= kMinimumRatioLinkToText;
+}
+
+std::string ratioText(double ratio)
+{
+    // Work in whole hundredths so the rounding is decided once, by llround
+    // (half away from zero), rather than again by a printf-style formatter.
+    const long long hundredths = std::llround(ratio * 100.0);
+    const long long whole = hundredths / 100;
+    const long long fraction = hundredths % 100;
+
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 5, whole).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + fraction / 10);
+    *end++ = static_cast<char>('0' + fraction % 10);
+    *end++ = ':';
+    *end++ = '1';
+    return std::string(buffer, end);
+}
+
+std::string describeAgainstBackground(Rgb foreground, Rgb background)
+{
+    const ContrastVerdict verdict = judgeTextContrast(foreground, background);
+    const std::string_view outcome = verdict.passesAAA ? "passes AA and AAA"
+        : verdict.passesAA                             ? "passes AA, fails AAA"
+                                                       : "fails AA and AAA";
+    return joined("Contrast with the background", verdict.ratio, outcome);
+}
+
+std::string describeLinkAgainstText(Rgb link, Rgb text)
+{
+    const double ratio = contrastRatio(link, text);
+    const std::string_view outcome = ratio >= kMinimumRatioLinkToText
+        ? "links stand out by colour"
+        : "too close to the normal text to stand out by colour alone";
+    return joined("Contrast with the normal text", ratio, outcome);
+}
+
+} // namespace tintwell

@@ -1,0 +1,337 @@
+#include "core/editor.h"
+
+#include "core/decimal_text.h"
+#include "html/body_tag.h"
+
+namespace tintwell {
+namespace {
+
+constexpr std::array<ColorSlot, 5> startUpColours{{
+    {128, 0, 0},     // background
+    {0, 128, 128},   // text
+    {0, 255, 255},   // link
+    {255, 255, 0},   // visited link
+    {255, 0, 255},   // active link
+}};
+
+constexpr std::array<Channel, 3> allChannels{Channel::Red, Channel::Green, Channel::Blue};
+
+constexpr Control scrollControl(Channel c)
+{
+    return static_cast<Control>(static_cast<unsigned>(Control::RedScroll) + channelIndex(c));
+}
+constexpr Control valueControl(Channel c)
+{
+    return static_cast<Control>(static_cast<unsigned>(Control::RedValue) + channelIndex(c));
+}
+constexpr Control sampleControl(Slot s)
+{
+    return static_cast<Control>(static_cast<unsigned>(Control::Txt0) + slotIndex(s));
+}
+constexpr Control checkControl(CaseOption o)
+{
+    return o == CaseOption::HtmlCodeUppercase ? Control::Check1 : Control::Check2;
+}
+
+std::uint8_t channelOf(Rgb colour, Channel c)
+{
+    switch (c) {
+    case Channel::Red: return colour.red;
+    case Channel::Green: return colour.green;
+    case Channel::Blue: return colour.blue;
+    }
+    return 0;
+}
+
+} // namespace
+
+Editor::Editor()
+{
+    // Room for the tag from the start, so that rewriting it never allocates.
+    controls_.htmlCode.reserve(bodyTagLength);
+}
+
+ChangeSet Editor::load()
+{
+    changes_.clear();
+    initDefaults();
+    initBasicColors();
+    refreshAll();
+    return takeChanges();
+}
+
+ChangeSet Editor::barChanged(Channel channel, int value)
+{
+    changes_.clear();
+    setScroll(channel, value);
+    return takeChanges();
+}
+
+ChangeSet Editor::barScrolled(Channel channel, int value)
+{
+    // A thumb position is handled exactly like a change: the displays follow the thumb.
+    return barChanged(channel, value);
+}
+
+ChangeSet Editor::optionClicked(Slot slot)
+{
+    slotIndex(slot);
+    changes_.clear();
+    if (controls_.selectedOption != slot) {
+        controls_.selectedOption = slot;
+        changes_.add(Control::OptionButtons);
+    }
+    onOptionClick(slot);
+    return takeChanges();
+}
+
+ChangeSet Editor::sampleClicked(Slot slot)
+{
+    slotIndex(slot);
+    changes_.clear();
+    editSlot_ = slot;
+    selectOption(slot);
+    saveScrollsToSlot();
+    loadSlotToScrolls();
+    shownSlot_ = slot;
+    return takeChanges();
+}
+
+ChangeSet Editor::swatchClicked(BasicColorIndex index)
+{
+    changes_.clear();
+    pickedFlag_ = true;
+    pickedIndex_ = index;
+    refreshAll();
+    return takeChanges();
+}
+
+ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
+{
+    changes_.clear();
+    setCaseOption(option, checked);
+    return takeChanges();
+}
+
+Rgb Editor::liveColour() const
+{
+    auto channel = [this](Channel c) {
+        return static_cast<std::uint8_t>(controls_.scroll(c).value);
+    };
+    return {channel(Channel::Red), channel(Channel::Green), channel(Channel::Blue)};
+}
+
+PageColours Editor::pageColours() const
+{
+    PageColours colours = slots_;
+    if (editSlot_)
+        colours[slotIndex(*editSlot_)] = liveColour();
+    return colours;
+}
+
+void Editor::initDefaults()
+{
+    setCaseOption(CaseOption::HtmlCodeUppercase, false);
+    setCaseOption(CaseOption::HexNumbersUppercase, true);
+    selectOption(Slot::Background);
+    shownSlot_ = Slot::Background;
+    editSlot_ = Slot::Background;
+    slots_ = startUpColours;
+    const ColorSlot background = slots_[0];
+    for (Slot s : allSlots) {
+        setSampleBack(s, background);
+        setSampleFore(s, slots_[slotIndex(s)]);
+    }
+    loadSlotToScrolls();
+}
+
+void Editor::initBasicColors()
+{
+    controls_.swatches = basicPalette;
+    changes_.add(Control::Swatches);
+}
+
+void Editor::loadSlotToScrolls()
+{
+    if (!editSlot_)
+        return;
+    const ColorSlot stored = slots_[slotIndex(*editSlot_)];
+    for (Channel c : allChannels)
+        setScroll(c, channelOf(stored, c));
+}
+
+void Editor::saveScrollsToSlot()
+{
+    if (!shownSlot_)
+        return;
+    slots_[slotIndex(*shownSlot_)] = liveColour();
+}
+
+void Editor::switchToSlot(Slot slot)
+{
+    // Saving must see the new EditSlot but the old ShownSlot, so that the live
+    // colour lands in the slot being left.
+    editSlot_ = slot;
+    saveScrollsToSlot();
+    loadSlotToScrolls();
+    shownSlot_ = slot;
+}
+
+void Editor::refreshAll()
+{
+    if (pickedFlag_)
+        pickedRefresh();
+    else
+        normalRefresh();
+}
+
+void Editor::normalRefresh()
+{
+    const Rgb live = liveColour();
+    setPreview(live);
+    for (Channel c : allChannels)
+        setValueCaption(c, channelOf(live, c));
+    buildBodyTag();
+    refreshSampleWindow();
+}
+
+void Editor::buildBodyTag()
+{
+    auto caseOf = [this](CaseOption o) {
+        return controls_.checked(o) ? LetterCase::Upper : LetterCase::Lower;
+    };
+    const BodyTag tag = tintwell::buildBodyTag(pageColours(),
+                                               caseOf(CaseOption::HtmlCodeUppercase),
+                                               caseOf(CaseOption::HexNumbersUppercase));
+    setHtmlCode(tag.text());
+}
+
+void Editor::refreshSampleWindow()
+{
+    if (!editSlot_)
+        return;
+    const Rgb live = liveColour();
+    if (*editSlot_ == Slot::Background) {
+        setSampleBack(Slot::Background, live);
+        for (Slot s : {Slot::Text, Slot::Link, Slot::VisitedLink, Slot::ActiveLink}) {
+            setSampleBack(s, live);
+            setSampleFore(s, slots_[slotIndex(s)]);
+        }
+    } else {
+        setSampleFore(*editSlot_, live);
+    }
+}
+
+void Editor::pickedRefresh()
+{
+    const Rgb row = basicColors[static_cast<std::size_t>(pickedIndex_.value())];
+    for (Channel c : allChannels)
+        setValueCaption(c, channelOf(row, c));
+    // Each bar that moves runs a normal refresh from inside this one.
+    for (Channel c : allChannels)
+        setScroll(c, channelOf(row, c));
+
+    // After those refreshes, so that the palette colour is what stays shown.
+    const Rgb shown = basicPalette[static_cast<std::size_t>(pickedIndex_.value())];
+    setPreview(shown);
+    if (controls_.selectedOption == Slot::Background) {
+        for (Slot s : allSlots)
+            setSampleBack(s, shown);
+    } else if (controls_.selectedOption) {
+        setSampleFore(*controls_.selectedOption, shown);
+    }
+    pickedFlag_ = false;
+}
+
+void Editor::onScrollChange()
+{
+    pickedFlag_ = false;
+    refreshAll();
+}
+
+void Editor::onOptionClick(Slot slot) { switchToSlot(slot); }
+
+void Editor::onCaseOptionClick() { refreshAll(); }
+
+void Editor::setScroll(Channel channel, int value)
+{
+    ScrollBarModel& bar = controls_.scrolls[channelIndex(channel)];
+    const int clamped = bar.clamped(value);
+    if (bar.value == clamped)
+        return;
+    bar.value = clamped;
+    changes_.add(scrollControl(channel));
+    onScrollChange();
+}
+
+void Editor::setCaseOption(CaseOption option, bool checked)
+{
+    bool& box = controls_.checks[caseOptionIndex(option)];
+    if (box == checked)
+        return;
+    box = checked;
+    changes_.add(checkControl(option));
+    onCaseOptionClick();
+}
+
+void Editor::selectOption(Slot slot)
+{
+    if (controls_.selectedOption == slot)
+        return;
+    controls_.selectedOption = slot;
+    changes_.add(Control::OptionButtons);
+    onOptionClick(slot);
+}
+
+void Editor::setValueCaption(Channel channel, std::uint8_t value)
+{
+    std::string_view& caption = controls_.valueCaptions[channelIndex(channel)];
+    const std::string_view text = decimalText(value);
+    if (caption == text)
+        return;
+    caption = text;
+    changes_.add(valueControl(channel));
+}
+
+void Editor::setPreview(Rgb colour)
+{
+    if (controls_.preview == colour)
+        return;
+    controls_.preview = colour;
+    changes_.add(Control::Picture17);
+}
+
+void Editor::setSampleBack(Slot slot, Rgb colour)
+{
+    Rgb& back = controls_.samples[slotIndex(slot)].back;
+    if (back == colour)
+        return;
+    back = colour;
+    changes_.add(sampleControl(slot));
+}
+
+void Editor::setSampleFore(Slot slot, Rgb colour)
+{
+    Rgb& fore = controls_.samples[slotIndex(slot)].fore;
+    if (fore == colour)
+        return;
+    fore = colour;
+    changes_.add(sampleControl(slot));
+}
+
+void Editor::setHtmlCode(std::string_view text)
+{
+    if (controls_.htmlCode == text)
+        return;
+    controls_.htmlCode.assign(text);
+    changes_.add(Control::HtmlCode);
+}
+
+ChangeSet Editor::takeChanges()
+{
+    const ChangeSet taken = changes_;
+    changes_.clear();
+    return taken;
+}
+
+} // namespace tintwell

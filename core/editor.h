@@ -1,0 +1,99 @@
+#pragma once
+
+// How data moves through Tintwell:
+//   user event on a widget -> one Editor call (barChanged, optionClicked, ...)
+//   -> the editor's handlers and refresh update its state and its headless
+//      Controls, reporting program-made control changes to their own handlers
+//      synchronously, as a toolkit would
+//   -> the call returns a ChangeSet -> the window mirrors those controls only
+//   -> Edit > Copy HTML Code puts Controls::htmlCode on the clipboard.
+// No widget ever decides a colour.
+
+#include "core/basic_colors.h"
+#include "core/change_set.h"
+#include "core/controls.h"
+#include "core/slot.h"
+#include "html/colour.h"
+#include "html/hex_codes.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace tintwell {
+
+using ColorSlot = Rgb;
+
+class Editor {
+public:
+    Editor();
+
+    // The editor's part of the main window's load handling: start-up colours,
+    // swatches and the first tag.
+    ChangeSet load();
+
+    // One call per user action. Each returns what it changed.
+    ChangeSet barChanged(Channel channel, int value);  // arrow, track, key, end of a drag
+    ChangeSet barScrolled(Channel channel, int value); // each thumb position during a drag
+    ChangeSet optionClicked(Slot slot);
+    ChangeSet sampleClicked(Slot slot);
+    ChangeSet swatchClicked(BasicColorIndex index);
+    ChangeSet caseOptionClicked(CaseOption option, bool checked);
+
+    const Controls& controls() const { return controls_; }
+
+    // The editor state.
+    ColorSlot storedSlot(Slot slot) const { return slots_[slotIndex(slot)]; }
+    std::optional<Slot> editSlot() const { return editSlot_; }
+    std::optional<Slot> shownSlot() const { return shownSlot_; }
+    bool pickedFlag() const { return pickedFlag_; }
+    BasicColorIndex pickedIndex() const { return pickedIndex_; }
+
+    // The colour on the three bars: the edited slot's working colour.
+    Rgb liveColour() const;
+    // Each slot's current colour: the edited one from the bars, the others stored.
+    PageColours pageColours() const;
+
+private:
+    void initDefaults();
+    void initBasicColors();
+    void loadSlotToScrolls();
+    void saveScrollsToSlot();
+    void refreshAll();
+    void normalRefresh();
+    void pickedRefresh();
+    void buildBodyTag();
+    void refreshSampleWindow();
+
+    void switchToSlot(Slot slot);
+
+    // Handlers, run for user events and for the program's own control changes.
+    void onScrollChange();
+    void onOptionClick(Slot slot);
+    void onCaseOptionClick();
+
+    // Program-made control changes; each reports itself like a user's change.
+    void setScroll(Channel channel, int value);
+    void setCaseOption(CaseOption option, bool checked);
+    void selectOption(Slot slot);
+
+    // Writes to output-only controls, recorded in the change set.
+    void setValueCaption(Channel channel, std::uint8_t value);
+    void setPreview(Rgb colour);
+    void setSampleBack(Slot slot, Rgb colour);
+    void setSampleFore(Slot slot, Rgb colour);
+    void setHtmlCode(std::string_view text);
+
+    ChangeSet takeChanges();
+
+    std::array<ColorSlot, 5> slots_{};
+    std::optional<Slot> editSlot_;
+    std::optional<Slot> shownSlot_;
+    bool pickedFlag_ = false;
+    BasicColorIndex pickedIndex_{0};
+
+    Controls controls_;
+    ChangeSet changes_;
+};
+
+} // namespace tintwell
