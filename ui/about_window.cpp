@@ -1,0 +1,111 @@
+#include "ui/about_window.h"
+
+#include "ui/fonts.h"
+#include "ui/twips.h"
+
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+namespace tintwell {
+namespace {
+
+// A fixed dialog border, drawn by the window itself since it has no title bar.
+constexpr int borderWidth = 2;
+
+QLabel* textLine(QWidget* parent, const char* name, const QString& text, int top, bool underline = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(twipsRect(120, top, 3495, 255));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(captionFont(underline));
+    return label;
+}
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setModal(true);
+    const QSize client(twipsToPixels(3975), twipsToPixels(4065));
+    setFixedSize(client + QSize(2 * borderWidth, 2 * borderWidth));
+
+    auto* border = new QFrame(this);
+    border->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    border->setLineWidth(borderWidth);
+    border->setGeometry(rect());
+
+    auto* inside = new QWidget(this);
+    inside->setGeometry(QRect(QPoint(borderWidth, borderWidth), client));
+
+    auto* frame = new QGroupBox(inside);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setGeometry(twipsRect(120, 0, 3735, 3975));
+
+    auto* image = new QLabel(frame);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(twipsRect(360, 240, 3060, 1560));
+    image->setFrameStyle(QFrame::Box | QFrame::Plain);
+    image->setLineWidth(borderWidth);
+    image->setAlignment(Qt::AlignCenter);
+    image->setPixmap(QPixmap(QStringLiteral(":/about-logo.bmp")));
+    image->setAccessibleName(tr("Tintwell logo"));
+
+    textLine(frame, "Label1", tr("Tintwell v1.4"), 1920, true);
+    textLine(frame, "Label2", tr("Written by the Tintwell developers"), 2280);
+    textLine(frame, "Label3", tr("\u00A9 2026 The Tintwell developers"), 2520);
+    textLine(frame, "Label4", tr("E-Mail:"), 2880, true);
+    textLine(frame, "Label5", tr("tintwell@example.org"), 3120);
+
+    ok_ = new QPushButton(tr("Got It!"), frame);
+    ok_->setObjectName(QStringLiteral("cmdOK"));
+    ok_->setGeometry(twipsRect(1320, 3480, 1215, 375));
+    ok_->setFont(captionFont());
+    ok_->setAutoDefault(false);
+    ok_->setDefault(false);
+    connect(ok_, &QPushButton::clicked, this, &AboutWindow::close);
+}
+
+QPoint AboutWindow::centredPosition(QSize screen, QSize outer)
+{
+    // Halves are taken before subtracting; a half pixel is dropped.
+    const double left = screen.width() / 2.0 - outer.width() / 2.0;
+    const double top = screen.height() / 2.0 - outer.height() / 2.0;
+    return {static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))};
+}
+
+void AboutWindow::showCentred()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    move(centredPosition(screen->geometry().size(), frameGeometry().size()));
+    ok_->setFocus();
+    exec();
+}
+
+void AboutWindow::close()
+{
+    hide();
+    QWidget* main = parentWidget();
+    main->show();
+    main->raise();
+    main->activateWindow();
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Only "Got It!" closes the window; Esc is not a cancel key here.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace tintwell

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace tintwell {
+
+// Created hidden at start-up and kept until the program ends; each About
+// command centres it on the screen and shows it modally.
+class AboutWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AboutWindow(QWidget* mainWindow);
+
+    void showCentred();
+    // Where the window goes on a screen of the given size: centred by its outer size.
+    static QPoint centredPosition(QSize screen, QSize outer);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void close();
+
+    QPushButton* ok_ = nullptr;
+};
+
+} // namespace tintwell

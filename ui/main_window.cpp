@@ -1,0 +1,260 @@
+#include "ui/main_window.h"
+
+#include "ui/about_window.h"
+#include "ui/colour_box.h"
+#include "ui/sample_label.h"
+#include "ui/twips.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace tintwell {
+namespace {
+
+QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
+
+QString toQString(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr std::array<Channel, 3> channels{Channel::Red, Channel::Green, Channel::Blue};
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmTintwell"));
+    setWindowTitle(tr("Tintwell"));
+    setWindowIcon(QIcon(QStringLiteral(":/tintwell-32.png")));
+    createControls();
+    createActions();
+    createMenus();
+    setTabOrder();
+    setAccessibleNames();
+    connectControls();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The client area below the menu bar starts 855 by 1050 twips from the screen's corner.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(twipsToPixels(855), twipsToPixels(1050) - menuHeight, client_->width(),
+                client_->height() + menuHeight);
+    scrolls_[0]->setFocus();
+}
+
+void MainWindow::createActions()
+{
+    loadAction_ = new QAction(tr("&Load Background Pic"), this);
+    loadAction_->setObjectName(QStringLiteral("mnuLoad"));
+    loadAction_->setEnabled(false);
+
+    exitAction_ = new QAction(tr("&Exit"), this);
+    exitAction_->setObjectName(QStringLiteral("mnuExit"));
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+
+    copyAction_ = new QAction(tr("&Copy HTML Code"), this);
+    copyAction_->setObjectName(QStringLiteral("mnuCopy"));
+    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copyAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(copyAction_, &QAction::triggered, this, &MainWindow::copyHtmlCode);
+
+    aboutAction_ = new QAction(tr("&About"), this);
+    aboutAction_->setObjectName(QStringLiteral("mnuAbout"));
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(loadAction_);
+    file->addSeparator()->setObjectName(QStringLiteral("streck"));
+    file->addAction(exitAction_);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    edit->addAction(copyAction_);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(aboutAction_);
+}
+
+void MainWindow::setTabOrder()
+{
+    std::vector<QWidget*> chain{scrolls_[0], scrolls_[1], scrolls_[2], htmlCode_};
+    chain.insert(chain.end(), options_.begin(), options_.end());
+    chain.insert(chain.end(), swatches_.begin(), swatches_.end());
+    chain.insert(chain.end(), {preview_, checks_[0], checks_[1]});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindow::setAccessibleNames()
+{
+    const QString channelNames[] = {tr("Red"), tr("Green"), tr("Blue")};
+    for (std::size_t i = 0; i < 3; ++i)
+        scrolls_[i]->setAccessibleName(channelNames[i]);
+    const QString colourNames[] = {
+        tr("Black"),      tr("Blue"),        tr("Green"),      tr("Cyan"),
+        tr("Red"),        tr("Magenta"),     tr("Dark yellow"), tr("Light grey"),
+        tr("Dark grey"),  tr("Light blue"),  tr("Light green"), tr("Light cyan"),
+        tr("Light red"),  tr("Light magenta"), tr("Yellow"),    tr("White"),
+    };
+    for (std::size_t i = 0; i < 16; ++i) {
+        swatches_[i]->setAccessibleName(tr("Basic color %1").arg(colourNames[i]));
+        swatches_[i]->setAccessibleDescription(tr("Press Space to use this color"));
+    }
+    preview_->setAccessibleName(tr("Preview of the color being edited"));
+    samples_[0]->setAccessibleName(tr("Sample page background"));
+    htmlCode_->setAccessibleName(tr("HTML code"));
+}
+
+void MainWindow::connectControls()
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        QScrollBar* bar = scrolls_[i];
+        const Channel channel = channels[i];
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar, channel](int value) {
+            apply(bar->isSliderDown() ? editor_.barScrolled(channel, value)
+                                      : editor_.barChanged(channel, value));
+        });
+    }
+    for (Slot slot : allSlots) {
+        connect(options_[slotIndex(slot)], &QRadioButton::clicked, this,
+                [this, slot] { apply(editor_.optionClicked(slot)); });
+        connect(samples_[slotIndex(slot)], &SampleLabel::clicked, this,
+                [this, slot] { apply(editor_.sampleClicked(slot)); });
+    }
+    for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase})
+        connect(checks_[caseOptionIndex(option)], &QCheckBox::clicked, this,
+                [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
+    for (int n = 0; n < 16; ++n)
+        connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,
+                [this, n] { apply(editor_.swatchClicked(BasicColorIndex(n))); });
+
+    // A read-only line edit claims Ctrl+C for its selection; the window's
+    // command copies the whole tag instead.
+    htmlCode_->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == htmlCode_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QKeySequence(key->keyCombination()) == copyAction_->shortcut())
+            return true; // left unaccepted, so the shortcut runs
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::load()
+{
+    about_ = new AboutWindow(this);
+    apply(editor_.load());
+    mirrorAccessibleTexts();
+}
+
+void MainWindow::apply(ChangeSet changes)
+{
+    const Controls& c = editor_.controls();
+    for (Channel channel : channels) {
+        const std::size_t i = channelIndex(channel);
+        if (changes.contains(static_cast<Control>(static_cast<unsigned>(Control::RedScroll) + i)))
+            mirrorScroll(channel);
+        if (changes.contains(static_cast<Control>(static_cast<unsigned>(Control::RedValue) + i)))
+            valueLabels_[i]->setText(toQString(c.valueCaptions[i]));
+    }
+    if (changes.contains(Control::OptionButtons))
+        mirrorOptions();
+    for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase}) {
+        const Control control = option == CaseOption::HtmlCodeUppercase ? Control::Check1 : Control::Check2;
+        if (changes.contains(control)) {
+            QCheckBox* box = checks_[caseOptionIndex(option)];
+            const QSignalBlocker quiet(box);
+            box->setChecked(c.checked(option));
+        }
+    }
+    if (changes.contains(Control::Picture17))
+        preview_->setColour(toQColor(c.preview));
+    for (Slot slot : allSlots)
+        if (changes.contains(static_cast<Control>(static_cast<unsigned>(Control::Txt0) + slotIndex(slot))))
+            mirrorSample(slot);
+    if (changes.contains(Control::Swatches))
+        for (std::size_t i = 0; i < 16; ++i)
+            swatches_[i]->setColour(toQColor(c.swatches[i]));
+    if (changes.contains(Control::HtmlCode)) {
+        htmlCode_->setText(toQString(c.htmlCode));
+        htmlCode_->setCursorPosition(0); // show the tag from its start
+    }
+    if (QAccessible::isActive())
+        mirrorAccessibleTexts();
+}
+
+void MainWindow::mirrorScroll(Channel channel)
+{
+    QScrollBar* bar = scrolls_[channelIndex(channel)];
+    const QSignalBlocker quiet(bar); // the editor has already handled this move
+    bar->setValue(editor_.controls().scroll(channel).value);
+}
+
+void MainWindow::mirrorOptions()
+{
+    const std::optional<Slot> selected = editor_.controls().selectedOption;
+    for (Slot slot : allSlots) {
+        QRadioButton* option = options_[slotIndex(slot)];
+        const QSignalBlocker quiet(option);
+        option->setChecked(selected == slot);
+    }
+}
+
+void MainWindow::mirrorSample(Slot slot)
+{
+    const SampleLabelModel& model = editor_.controls().sample(slot);
+    samples_[slotIndex(slot)]->setColours(toQColor(model.back), toQColor(model.fore));
+}
+
+void MainWindow::mirrorAccessibleTexts()
+{
+    const Controls& c = editor_.controls();
+    const QString channelNames[] = {tr("Red value"), tr("Green value"), tr("Blue value")};
+    for (std::size_t i = 0; i < 3; ++i)
+        valueLabels_[i]->setAccessibleName(channelNames[i] + QLatin1Char(' ') + toQString(c.valueCaptions[i]));
+    preview_->setAccessibleDescription(
+        tr("Red %1, green %2, blue %3").arg(c.preview.red).arg(c.preview.green).arg(c.preview.blue));
+}
+
+void MainWindow::copyHtmlCode()
+{
+    // setText replaces every format the clipboard held with this plain text.
+    QGuiApplication::clipboard()->setText(htmlCode_->text(), QClipboard::Clipboard);
+}
+
+void MainWindow::showAbout()
+{
+    about_->showCentred();
+    // Some window managers leave no window active after a modal dialog.
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Every way of closing the main window ends the program, About window and all.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace tintwell

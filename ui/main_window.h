@@ -1,0 +1,82 @@
+#pragma once
+
+// The main window forwards each user event on a colour control to the Editor
+// (core/editor.h) as one call, then mirrors exactly the controls that the
+// returned ChangeSet names. It decides no colour itself.
+
+#include "core/editor.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollBar;
+
+namespace tintwell {
+
+class AboutWindow;
+class ColourBox;
+class SampleLabel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    // The load handling: creates the About window, sets the start-up state
+    // and writes the first tag. Runs once, before the window is first shown.
+    void load();
+
+    const Editor& editor() const { return editor_; }
+
+    // Edit > Copy HTML Code.
+    void copyHtmlCode();
+    // Help > About.
+    void showAbout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createActions();
+    void createMenus();
+    void setTabOrder();
+    void connectControls();
+    void setAccessibleNames();
+
+    void apply(ChangeSet changes);
+    void mirrorScroll(Channel channel);
+    void mirrorOptions();
+    void mirrorSample(Slot slot);
+    void mirrorAccessibleTexts();
+
+    Editor editor_;
+    AboutWindow* about_ = nullptr;
+
+    QWidget* client_ = nullptr;
+    QFrame* ruleUnderMenu_ = nullptr;          // Frame6
+    std::array<QScrollBar*, 3> scrolls_{};     // RedScroll, GreenScroll, BlueScroll
+    std::array<QLabel*, 3> valueLabels_{};     // RedValue, GreenValue, BlueValue
+    std::array<QRadioButton*, 5> options_{};   // optBGColor to optActive
+    std::array<QCheckBox*, 2> checks_{};       // Check1, Check2
+    std::array<ColourBox*, 16> swatches_{};    // Picture1 to Picture16
+    ColourBox* preview_ = nullptr;             // Picture17
+    std::array<SampleLabel*, 5> samples_{};    // txt0 to txt4
+    QLineEdit* htmlCode_ = nullptr;            // txtHTMLCode
+
+    QAction* loadAction_ = nullptr;            // mnuLoad
+    QAction* exitAction_ = nullptr;            // mnuExit
+    QAction* copyAction_ = nullptr;            // mnuCopy
+    QAction* aboutAction_ = nullptr;           // mnuAbout
+};
+
+} // namespace tintwell

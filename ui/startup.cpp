@@ -1,0 +1,31 @@
+#include "ui/startup.h"
+
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+
+namespace tintwell {
+
+void configureApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tintwell"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tintwell"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tintwell-32.png")));
+    // Liberation Sans is metric-compatible with the narrow sans faces the
+    // layout was measured with; DejaVu Sans, the usual fallback, clips captions.
+    QFont::insertSubstitution(QString::fromLatin1(layoutFace), QStringLiteral("Liberation Sans"));
+}
+
+int runTintwell(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    configureApplication();
+    MainWindow window;
+    window.load();
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace tintwell

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tintwell {
+
+// Creates the application and the main window, runs the load handling,
+// shows the window and runs the event loop until the window is closed.
+int runTintwell(int& argc, char** argv);
+
+// Names the application and maps the layout's face onto an installed one;
+// needs a QApplication.
+void configureApplication();
+
+} // namespace tintwell
