@@ -10,8 +10,6 @@ namespace tintwell {
 
 namespace {
 
-constexpr std::string_view kEmDash = "\xE2\x80\x94"; // U+2014 in UTF-8
-
 // Luminance is recomputed on every step of a slider drag; a lookup keeps
 // pow() out of that path.
 const std::array<double, 256>& linearChannelTable() noexcept
@@ -25,16 +23,6 @@ const std::array<double, 256>& linearChannelTable() noexcept
         return values;
     }();
     return table;
-}
-
-std::string joined(std::string_view lead, double ratio, std::string_view verdict)
-{
-    const std::string ratioPart = ratioText(ratio);
-    std::string text;
-    text.reserve(lead.size() + 1 + ratioPart.size() + 1 + kEmDash.size() + 1 + verdict.size());
-    text.append(lead).append(1, ' ').append(ratioPart).append(1, ' ');
-    text.append(kEmDash).append(1, ' ').append(verdict);
-    return text;
 }
 
 } // namespace
@@ -82,24 +70,6 @@ std::string ratioText(double ratio)
     *end++ = ':';
     *end++ = '1';
     return std::string(buffer, end);
-}
-
-std::string describeAgainstBackground(Rgb foreground, Rgb background)
-{
-    const ContrastVerdict verdict = judgeTextContrast(foreground, background);
-    const std::string_view outcome = verdict.passesAAA ? "passes AA and AAA"
-        : verdict.passesAA                             ? "passes AA, fails AAA"
-                                                       : "fails AA and AAA";
-    return joined("Contrast with the background", verdict.ratio, outcome);
-}
-
-std::string describeLinkAgainstText(Rgb link, Rgb text)
-{
-    const double ratio = contrastRatio(link, text);
-    const std::string_view outcome = ratio >= kMinimumRatioLinkToText
-        ? "links stand out by colour"
-        : "too close to the normal text to stand out by colour alone";
-    return joined("Contrast with the normal text", ratio, outcome);
 }
 
 } // namespace tintwell

@@ -33,10 +33,4 @@ struct ContrastVerdict {
 // Expects a ratio as returned by contrastRatio (finite, >= 1).
 [[nodiscard]] std::string ratioText(double ratio);
 
-// "Contrast with the background 8.59:1 — passes AA and AAA"
-[[nodiscard]] std::string describeAgainstBackground(Rgb foreground, Rgb background);
-
-// "Contrast with the normal text 3.81:1 — links stand out by colour"
-[[nodiscard]] std::string describeLinkAgainstText(Rgb link, Rgb text);
-
 } // namespace tintwell

@@ -2,6 +2,7 @@
 
 #include "ui/about_window.h"
 #include "ui/colour_box.h"
+#include "ui/contrast_text.h"
 #include "ui/sample_label.h"
 #include "ui/twips.h"
 
@@ -190,9 +191,15 @@ void MainWindow::apply(ChangeSet changes)
     }
     if (changes.contains(Control::Picture17))
         preview_->setColour(toQColor(c.preview));
+    auto sampleChanged = [&](Slot slot) {
+        return changes.contains(static_cast<Control>(static_cast<unsigned>(Control::Txt0) + slotIndex(slot)));
+    };
     for (Slot slot : allSlots)
-        if (changes.contains(static_cast<Control>(static_cast<unsigned>(Control::Txt0) + slotIndex(slot))))
+        if (sampleChanged(slot))
             mirrorSample(slot);
+    for (Slot slot : {Slot::Text, Slot::Link, Slot::VisitedLink, Slot::ActiveLink})
+        if (sampleChanged(slot) || (slot != Slot::Text && sampleChanged(Slot::Text)))
+            describeContrast(slot);
     if (changes.contains(Control::Swatches))
         for (std::size_t i = 0; i < 16; ++i)
             swatches_[i]->setColour(toQColor(c.swatches[i]));
@@ -218,6 +225,8 @@ void MainWindow::mirrorOptions()
         QRadioButton* option = options_[slotIndex(slot)];
         const QSignalBlocker quiet(option);
         option->setChecked(selected == slot);
+        // Tab enters the group at the button that is on; the arrows move within it.
+        option->setFocusPolicy(selected == slot ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 
@@ -225,6 +234,18 @@ void MainWindow::mirrorSample(Slot slot)
 {
     const SampleLabelModel& model = editor_.controls().sample(slot);
     samples_[slotIndex(slot)]->setColours(toQColor(model.back), toQColor(model.fore));
+}
+
+void MainWindow::describeContrast(Slot slot)
+{
+    const Controls& c = editor_.controls();
+    const SampleLabelModel& line = c.sample(slot);
+    const std::optional<Rgb> normalText =
+        slot == Slot::Text ? std::nullopt : std::optional<Rgb>(c.sample(Slot::Text).fore);
+    const QString text = contrastDescription(line.fore, line.back, normalText);
+    SampleLabel* label = samples_[slotIndex(slot)];
+    label->setToolTip(text);
+    label->setAccessibleDescription(text);
 }
 
 void MainWindow::mirrorAccessibleTexts()

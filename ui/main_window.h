@@ -57,6 +57,7 @@ private:
     void mirrorScroll(Channel channel);
     void mirrorOptions();
     void mirrorSample(Slot slot);
+    void describeContrast(Slot slot);
     void mirrorAccessibleTexts();
 
     Editor editor_;

@@ -169,38 +169,5 @@ INSTANTIATE_TEST_SUITE_P(Values, RatioText, testing::Values(
     TextCase{"TieUpFromEven_8_125", 8.125, "8.13:1"}),
     caseName<TextCase>);
 
-// ---------------------------------------------------------------------------
-
-TEST(DescribeAgainstBackground, PassesAAAndAAA)
-{
-    EXPECT_EQ(describeAgainstBackground(rgb(0x0000FF), rgb(0xFFFFFF)),
-              "Contrast with the background 8.59:1 — passes AA and AAA");
-}
-
-TEST(DescribeAgainstBackground, PassesAAFailsAAA)
-{
-    EXPECT_EQ(describeAgainstBackground(rgb(0x7C7290), rgb(0xFFFFFF)),
-              "Contrast with the background 4.50:1 — passes AA, fails AAA");
-}
-
-TEST(DescribeAgainstBackground, FailsAAAndAAA)
-{
-    // Shows as 4.50:1 but is just under.
-    EXPECT_EQ(describeAgainstBackground(rgb(0x9A6C5A), rgb(0xFFFFFF)),
-              "Contrast with the background 4.50:1 — fails AA and AAA");
-}
-
-TEST(DescribeLinkAgainstText, StandsOut)
-{
-    EXPECT_EQ(describeLinkAgainstText(rgb(0x00FFFF), rgb(0x008080)),
-              "Contrast with the normal text 3.81:1 — links stand out by colour");
-}
-
-TEST(DescribeLinkAgainstText, TooClose)
-{
-    EXPECT_EQ(describeLinkAgainstText(rgb(0x0000FF), rgb(0x000000)),
-              "Contrast with the normal text 2.44:1 — too close to the normal text to stand out by colour alone");
-}
-
 } // namespace
 } // namespace tintwell
