@@ -2,10 +2,22 @@
 
 #include "ui/fonts.h"
 #include "ui/main_window.h"
+#include "ui/quit_on_signals.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 namespace tintwell {
+
+bool displayAvailable()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
 
 void configureApplication()
 {
@@ -22,6 +34,7 @@ int runTintwell(int& argc, char** argv)
 {
     QApplication app(argc, argv);
     configureApplication();
+    QuitOnSignals quitOnSignals(&app);
     MainWindow window;
     window.load();
     window.show();
