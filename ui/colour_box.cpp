@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 namespace tintwell {
 
@@ -30,11 +29,10 @@ void ColourBox::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), palette().window());
         painter.fillRect(contentsRect(), colour_);
         if (hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = contentsRect().adjusted(1, 1, -1, -1);
-            option.backgroundColor = colour_;
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            // A dotted ring in black or white, whichever stands out on this colour.
+            const bool light = qGray(colour_.rgb()) > 127;
+            painter.setPen(QPen(light ? Qt::black : Qt::white, 1, Qt::DotLine));
+            painter.drawRect(contentsRect().adjusted(2, 2, -3, -3));
         }
     }
     QFrame::paintEvent(event);

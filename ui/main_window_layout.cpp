@@ -1,5 +1,6 @@
 // Builds the main window's controls where the layout puts them, in twips.
 #include "ui/caption_frame.h"
+#include "ui/channel_scroll_bar.h"
 #include "ui/colour_box.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -117,15 +118,11 @@ void MainWindow::createControls()
     };
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& c = channels[i];
-        QScrollBar* bar = placed(new QScrollBar(Qt::Horizontal, chooseFrame), c.scroll,
-                                 twipsRect(2160, c.top, 3135, 255));
+        QScrollBar* bar = placed(new ChannelScrollBar(chooseFrame), c.scroll, twipsRect(2160, c.top, 3135, 255));
         const ScrollBarModel& model = editor_.controls().scrolls[i];
         bar->setRange(model.min, model.max);
         bar->setSingleStep(model.smallChange);
         bar->setPageStep(model.largeChange);
-        // Qt's bars take no focus and step backwards on Right by default.
-        bar->setFocusPolicy(Qt::StrongFocus);
-        bar->setInvertedControls(false);
         scrolls_[i] = bar;
         captionLabel(chooseFrame, c.caption, c.text, twipsRect(c.captionLeft, c.top, c.captionWidth, 255),
                      Qt::AlignRight);
