@@ -53,18 +53,18 @@ Editor::Editor()
 
 ChangeSet Editor::load()
 {
-    changes_.clear();
-    initDefaults();
-    initBasicColors();
-    refreshAll();
-    return takeChanges();
+    return userAction([&] {
+        initDefaults();
+        initBasicColors();
+        refreshAll();
+    });
 }
 
 ChangeSet Editor::barChanged(Channel channel, int value)
 {
-    changes_.clear();
-    setScroll(channel, value);
-    return takeChanges();
+    return userAction([&] {
+        setScroll(channel, value);
+    });
 }
 
 ChangeSet Editor::barScrolled(Channel channel, int value)
@@ -75,42 +75,42 @@ ChangeSet Editor::barScrolled(Channel channel, int value)
 
 ChangeSet Editor::optionClicked(Slot slot)
 {
-    slotIndex(slot);
-    changes_.clear();
-    if (controls_.selectedOption != slot) {
-        controls_.selectedOption = slot;
-        changes_.add(Control::OptionButtons);
-    }
-    onOptionClick(slot);
-    return takeChanges();
+    slotIndex(slot); // refuses a slot number outside 1 to 5 before anything changes
+    return userAction([&] {
+        if (controls_.selectedOption != slot) {
+            controls_.selectedOption = slot;
+            changes_.add(Control::OptionButtons);
+        }
+        onOptionClick(slot);
+    });
 }
 
 ChangeSet Editor::sampleClicked(Slot slot)
 {
     slotIndex(slot);
-    changes_.clear();
-    editSlot_ = slot;
-    selectOption(slot);
-    saveScrollsToSlot();
-    loadSlotToScrolls();
-    shownSlot_ = slot;
-    return takeChanges();
+    return userAction([&] {
+        editSlot_ = slot;
+        selectOption(slot);
+        saveScrollsToSlot();
+        loadSlotToScrolls();
+        shownSlot_ = slot;
+    });
 }
 
 ChangeSet Editor::swatchClicked(BasicColorIndex index)
 {
-    changes_.clear();
-    pickedFlag_ = true;
-    pickedIndex_ = index;
-    refreshAll();
-    return takeChanges();
+    return userAction([&] {
+        pickedFlag_ = true;
+        pickedIndex_ = index;
+        refreshAll();
+    });
 }
 
 ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
 {
-    changes_.clear();
-    setCaseOption(option, checked);
-    return takeChanges();
+    return userAction([&] {
+        setCaseOption(option, checked);
+    });
 }
 
 Rgb Editor::liveColour() const
@@ -327,11 +327,5 @@ void Editor::setHtmlCode(std::string_view text)
     changes_.add(Control::HtmlCode);
 }
 
-ChangeSet Editor::takeChanges()
-{
-    const ChangeSet taken = changes_;
-    changes_.clear();
-    return taken;
-}
 
 } // namespace tintwell

@@ -84,7 +84,14 @@ private:
     void setSampleFore(Slot slot, Rgb colour);
     void setHtmlCode(std::string_view text);
 
-    ChangeSet takeChanges();
+    // Runs one user action and returns what it changed.
+    template <typename Action>
+    ChangeSet userAction(Action&& action)
+    {
+        changes_.clear();
+        action();
+        return changes_;
+    }
 
     std::array<ColorSlot, 5> slots_{};
     std::optional<Slot> editSlot_;
