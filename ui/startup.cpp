@@ -24,6 +24,7 @@ void configureApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Tintwell"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tintwell"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tintwell.Tintwell"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tintwell-32.png")));
     // Liberation Sans is metric-compatible with the narrow sans faces the
     // layout was measured with; DejaVu Sans, the usual fallback, clips captions.

@@ -1,0 +1,553 @@
+// The real program on a real X server: Xvfb, openbox, the X clipboard, and
+// input through XTEST. Each test suite gets its own X session; each test
+// starts a fresh Tintwell and ends it.
+
+#include "process.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#ifndef TINTWELL_EXECUTABLE
+#error "TINTWELL_EXECUTABLE must name the program under test"
+#endif
+
+namespace tintwell::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string startTag =
+    R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)";
+
+// `tag` with the six hex digits of `attribute` replaced.
+std::string withColour(std::string tag, const std::string& attribute, const std::string& hex)
+{
+    const std::string key = " " + attribute + "=\"#";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos || hex.size() != 6)
+        throw std::invalid_argument("no " + attribute + " in " + tag);
+    return tag.replace(at + key.size(), 6, hex);
+}
+
+// The 0..255 value of one channel of `attribute` in a tag, or -1.
+int channelOf(const std::string& tag, const std::string& attribute, int channel)
+{
+    const std::regex colour(" " + attribute + "=\"#([0-9A-Fa-f]{6})\"");
+    std::smatch m;
+    if (!std::regex_search(tag, m, colour))
+        return -1;
+    return std::stoi(m[1].str().substr(static_cast<std::size_t>(channel) * 2, 2), nullptr, 16);
+}
+
+std::string hex(Rgb c)
+{
+    char six[8];
+    std::snprintf(six, sizeof six, "%02X%02X%02X", c.red, c.green, c.blue);
+    return six;
+}
+
+// Positions below are relative to the client area under the menu bar, from
+// the layout in twips (15 twips a pixel): a frame's rectangle, then its
+// child's rectangle inside it.
+constexpr int px(int twips) { return twips / 15; }
+
+constexpr Point centreOf(Point frame, int left, int top, int width, int height)
+{
+    return {px(frame.x + left) + px(width) / 2, px(frame.y + top) + px(height) / 2};
+}
+
+constexpr Point basicColorsFrame{120, 120};
+constexpr Point chooseColorFrame{120, 2280};
+constexpr Point htmlCodeFrame{120, 3960};
+constexpr Point typeFrame{3720, 120};
+constexpr Point sampleFrame{120, 5040};
+
+constexpr int clientHeight = 449;
+
+// PictureN, N = 1..16, seven to a row.
+constexpr Point swatch(int n)
+{
+    return centreOf(basicColorsFrame, 120 + 480 * ((n - 1) % 7), 240 + 480 * ((n - 1) / 7), 375, 375);
+}
+constexpr Point preview = centreOf(chooseColorFrame, 240, 360, 1095, 975); // Picture17
+// txt0, left of every line of sample text, so it shows the page background.
+constexpr Point sampleBackground{px(sampleFrame.x + 120) + 8, px(sampleFrame.y + 240) + 14};
+constexpr Point greenScrollCentre = centreOf(chooseColorFrame, 2160, 720, 3135, 255);
+constexpr int greenScrollLeft = px(chooseColorFrame.x + 2160);
+constexpr int greenScrollWidth = px(3135);
+// Inside the thumb while the value is 0: past the arrow button, within the
+// thumb's width in any style we build with.
+constexpr Point greenThumbAtZero{greenScrollLeft + 27, greenScrollCentre.y};
+constexpr Point greenRightArrow{greenScrollLeft + greenScrollWidth - 6, greenScrollCentre.y};
+constexpr Point greenTrackRightOfThumb{greenScrollLeft + 141, greenScrollCentre.y};
+constexpr Point htmlCodeField{px(htmlCodeFrame.x + 120) + 50, centreOf(htmlCodeFrame, 120, 600, 5775, 285).y};
+constexpr Point textColorOption{px(typeFrame.x + 240) + 10, centreOf(typeFrame, 240, 600, 1935, 255).y};
+
+// "Got It!" in the About window: a 2 px border, a frame at (8, 0), the button
+// at (88, 232, 81, 25) in the frame.
+constexpr Point gotItButton{2 + 8 + 88 + 40, 2 + 0 + 232 + 12};
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TintwellE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        try {
+            std::string pattern = (std::filesystem::temp_directory_path() / "tintwell-e2e-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr)
+                throw std::runtime_error("mkdtemp failed for " + pattern);
+            dir_ = pattern;
+            session_ = std::make_unique<XSession>(dir_);
+        } catch (const std::exception& e) {
+            startError_ = e.what();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        session_.reset();
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(session_) << "the X session did not start: " << startError_;
+        log_ = dir_ / ("tintwell-" + std::to_string(++started_) + ".log");
+        Environment env = session_->environment();
+        env.emplace_back("QT_QPA_PLATFORM", "xcb");
+        // LeakSanitizer (sanitizer build only) sees one block that libdbus
+        // keeps until exit; everything else is still checked.
+        env.emplace_back("LSAN_OPTIONS", "suppressions=" TINTWELL_LSAN_SUPPRESSIONS);
+        app_ = std::make_unique<Process>(std::vector<std::string>{TINTWELL_EXECUTABLE},
+                                         Process::Options{env, log_.string()});
+
+        // Qt's hidden leader window carries the title too, so only a visible one counts.
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::vector<std::string> found =
+                    lines(session_
+                              ->run({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                     std::to_string(app_->pid()), "--name", "^Tintwell$"})
+                              .out);
+                if (found.size() == 1)
+                    window_ = found[0];
+                return found.size() == 1 || !app_->running();
+            },
+            30s));
+        ASSERT_FALSE(window_.empty()) << "no Tintwell window";
+        ASSERT_TRUE(eventually([&] { return session_->activeWindow() == window_; }))
+            << "the main window did not become active";
+        const WindowGeometry g = session_->geometry(window_);
+        client_ = {g.x, g.y + g.height - clientHeight};
+    }
+
+    void TearDown() override
+    {
+        if (app_ && !exitExpected_ && !app_->running())
+            ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
+        if (app_)
+            app_->end();
+        if (HasFailure())
+            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
+    }
+
+    const XSession& x() const { return *session_; }
+
+    Point at(Point inClient) const { return {client_.x + inClient.x, client_.y + inClient.y}; }
+
+    // XTEST keeps motion and button events in order, so no --sync (which, in
+    // Debian 12's xdotool, stalls for 15 s when the pointer is already there).
+    void click(Point absolute) const
+    {
+        x().must({"xdotool", "mousemove", std::to_string(absolute.x), std::to_string(absolute.y), "click", "1"});
+    }
+
+    void keys(std::vector<std::string> names) const
+    {
+        names.insert(names.begin(), {"xdotool", "key"});
+        x().must(names);
+    }
+
+    // Waits until the pixels at `points` equal `expected`, or the bound runs
+    // out; returns what was seen last.
+    std::vector<Rgb> pixelsOnceEqual(const std::vector<Point>& points, const std::vector<Rgb>& expected) const
+    {
+        std::vector<Rgb> seen;
+        eventually([&] {
+            const Screenshot shot = x().screenshot();
+            seen.clear();
+            for (Point p : points)
+                seen.push_back(shot.at(p));
+            return seen == expected;
+        });
+        return seen;
+    }
+
+    // Ctrl+C in the main window, then what the CLIPBOARD holds as text. A
+    // stand-in owner first, so that a Ctrl+C that copies nothing shows as
+    // the stand-in's text rather than an earlier copy.
+    std::string copyWithCtrlC() const
+    {
+        const std::string standIn = "clipboard before Ctrl+C";
+        const std::filesystem::path file = dir_ / "stand-in.txt";
+        std::ofstream(file, std::ios::binary) << standIn;
+        Process owner({"xclip", "-quiet", "-selection", "clipboard", "-i", file.string()},
+                      {x().environment(), (dir_ / "xclip.log").string()});
+        if (!eventually([&] { return x().selection("clipboard") == standIn; }))
+            throw std::runtime_error("xclip did not take the clipboard");
+        keys({"ctrl+c"});
+        std::optional<std::string> text;
+        eventually([&] {
+            text = x().selection("clipboard");
+            return text && *text != standIn;
+        });
+        return text.value_or("(nothing on the clipboard)");
+    }
+
+    std::optional<std::string> aboutWindow() const
+    {
+        for (const std::string& w : x().visibleWindows(app_->pid()))
+            if (w != window_ && !x().geometry(w).overrideRedirect)
+                return w;
+        return std::nullopt;
+    }
+
+    // Alt+H, A: waits for the Help menu to drop down before choosing About.
+    std::optional<std::string> openAbout() const
+    {
+        keys({"alt+h"});
+        if (!eventually([&] { return x().visibleWindows(app_->pid()).size() > 1; }))
+            throw std::runtime_error("the Help menu did not open");
+        keys({"a"});
+        std::optional<std::string> about;
+        eventually([&] { return (about = aboutWindow()).has_value(); });
+        return about;
+    }
+
+    // Clicks "Got It!" and waits until the About window is gone and the main
+    // window is active again.
+    ::testing::AssertionResult closeAboutWithGotIt(const std::string& about) const
+    {
+        const WindowGeometry g = x().geometry(about);
+        click({g.x + gotItButton.x, g.y + gotItButton.y});
+        if (!eventually([&] { return !aboutWindow(); }))
+            return ::testing::AssertionFailure() << "the About window is still shown after Got It!";
+        if (!eventually([&] { return x().activeWindow() == window_; }))
+            return ::testing::AssertionFailure()
+                   << "the active window is " << x().activeWindow() << ", not the main window " << window_;
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline std::filesystem::path dir_;
+    static inline std::unique_ptr<XSession> session_;
+    static inline std::string startError_;
+    static inline int started_ = 0;
+
+    std::unique_ptr<Process> app_;
+    std::filesystem::path log_;
+    std::string window_;
+    Point client_;
+    bool exitExpected_ = false;
+};
+
+TEST_F(TintwellE2E, CtrlCPutsTheStartUpTagOnTheClipboardAsText)
+{
+    const std::string copied = copyWithCtrlC();
+    EXPECT_EQ(copied, startTag);
+    EXPECT_EQ(copied.size(), 86u);
+
+    const std::vector<std::string> targets = lines(x().selection("clipboard", "TARGETS").value_or(""));
+    auto offers = [&](const std::string& t) { return std::find(targets.begin(), targets.end(), t) != targets.end(); };
+    EXPECT_TRUE(offers("UTF8_STRING") || offers("text/plain") || offers("STRING"))
+        << "no text target among " << testing::PrintToString(targets);
+}
+
+std::pair<int, int> pngSize(const std::filesystem::path& path)
+{
+    const std::string png = readAll(path);
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0)
+        throw std::runtime_error(path.string() + " is no PNG");
+    auto be32 = [&](std::size_t i) {
+        int v = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            v = v * 256 + static_cast<unsigned char>(png[i + k]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+// The window as the README shows it also proves the crop: its size and the
+// colours at two known controls.
+TEST_F(TintwellE2E, FixedSizeWindowAtItsLayoutPositionAndItsScreenshot)
+{
+    const WindowGeometry g = x().geometry(window_);
+    EXPECT_EQ(g.width, 417);
+    EXPECT_EQ(g.height - clientHeight, 19) << "menu bar height";
+    EXPECT_EQ(client_.x, 57);
+    EXPECT_EQ(client_.y, 70);
+
+    const std::string hints = x().property(window_, "WM_NORMAL_HINTS");
+    std::smatch min, max;
+    ASSERT_TRUE(std::regex_search(hints, min, std::regex("minimum size: (\\d+) by (\\d+)"))) << hints;
+    ASSERT_TRUE(std::regex_search(hints, max, std::regex("maximum size: (\\d+) by (\\d+)"))) << hints;
+    EXPECT_EQ(min[1], max[1]) << hints;
+    EXPECT_EQ(min[2], max[2]) << hints;
+    EXPECT_EQ(std::stoi(min[1]), g.width);
+    EXPECT_EQ(std::stoi(min[2]), g.height);
+
+    const std::string actions = x().property(window_, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+
+    // Nothing announces a refused resize, so give openbox and Qt a moment to act on it.
+    x().must({"xdotool", "windowsize", window_, "600", "600"});
+    std::this_thread::sleep_for(500ms);
+    const WindowGeometry after = x().geometry(window_);
+    EXPECT_EQ(after.width, g.width);
+    EXPECT_EQ(after.height, g.height);
+
+    const std::string extents = x().property(window_, "_NET_FRAME_EXTENTS");
+    std::smatch e;
+    ASSERT_TRUE(std::regex_search(extents, e, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) << extents;
+    const int left = std::stoi(e[1]), right = std::stoi(e[2]), top = std::stoi(e[3]), bottom = std::stoi(e[4]);
+    const int frameWidth = g.width + left + right, frameHeight = g.height + top + bottom;
+    const std::string crop = std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + "+" +
+                             std::to_string(g.x - left) + "+" + std::to_string(g.y - top);
+    const std::filesystem::path png = TINTWELL_SCREENSHOT;
+    std::filesystem::remove(png);
+    x().must({"import", "-window", "root", "-crop", crop, "+repage", png.string()});
+    EXPECT_EQ(pngSize(png), std::make_pair(frameWidth, frameHeight));
+
+    auto pngPixel = [&](Point inClient) {
+        const Point p{left + inClient.x, top + (client_.y - g.y) + inClient.y};
+        const std::string rgb = x().must({"convert", png.string(), "-crop",
+                                          "1x1+" + std::to_string(p.x) + "+" + std::to_string(p.y), "-depth",
+                                          "8", "rgb:-"});
+        if (rgb.size() != 3)
+            throw std::runtime_error("convert gave no pixel");
+        return Rgb{static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
+                   static_cast<unsigned char>(rgb[2])};
+    };
+    EXPECT_EQ(pngPixel(preview), (Rgb{128, 0, 0}));
+    EXPECT_EQ(pngPixel(swatch(13)), (Rgb{255, 0, 0}));
+}
+
+struct SwatchCase {
+    const char* name;
+    bool textColorFirst; // choose "Text Color" before the swatch
+    int swatch;          // PictureN
+    Rgb preview;
+    Rgb sampleBackground;
+    const char* attribute;
+    const char* hex;
+};
+
+// Rows print as their names, which keeps ctest's test names short and stable.
+void PrintTo(const SwatchCase& c, std::ostream* out) { *out << c.name; }
+
+class SwatchPick : public TintwellE2E, public ::testing::WithParamInterface<SwatchCase> {};
+
+TEST_P(SwatchPick, ShowsInThePixelsAndInTheTag)
+{
+    const SwatchCase& c = GetParam();
+    if (c.textColorFirst) {
+        click(at(textColorOption));
+        ASSERT_EQ(pixelsOnceEqual({at(preview)}, {{0, 128, 128}}), (std::vector<Rgb>{{0, 128, 128}}))
+            << "the preview does not show the text colour";
+    }
+    click(at(swatch(c.swatch)));
+    const std::vector<Rgb> seen =
+        pixelsOnceEqual({at(preview), at(sampleBackground)}, {c.preview, c.sampleBackground});
+    EXPECT_EQ(seen[0], c.preview) << "preview";
+    EXPECT_EQ(seen[1], c.sampleBackground) << "sample background";
+    EXPECT_EQ(copyWithCtrlC(), withColour(startTag, c.attribute, c.hex));
+}
+
+const SwatchCase swatchCases[] = {
+    {"LightRed", false, 13, {255, 0, 0}, {255, 0, 0}, "bgcolor", "FF0000"},
+    // The bars and the tag take the basic colour; the screen shows the nearest of its own.
+    {"LightGrey", false, 8, {192, 192, 192}, {192, 192, 192}, "bgcolor", "C3C3C3"},
+    {"DarkRedAsAtStartUp", false, 5, {128, 0, 0}, {128, 0, 0}, "bgcolor", "800000"},
+    {"LightRedForTheText", true, 13, {255, 0, 0}, {128, 0, 0}, "text", "FF0000"},
+};
+INSTANTIATE_TEST_SUITE_P(Swatches, SwatchPick, ::testing::ValuesIn(swatchCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TintwellE2E, DraggingTheGreenThumbShowsInThePreviewBeforeTheButtonIsReleased)
+{
+    const Point thumb = at(greenThumbAtZero);
+    x().must({"xdotool", "mousemove", std::to_string(thumb.x), std::to_string(thumb.y), "mousedown", "1"});
+    for (int dx = 8; dx <= 64; dx += 8)
+        x().must({"xdotool", "mousemove", std::to_string(thumb.x + dx), std::to_string(thumb.y)});
+    Rgb during;
+    const bool followed = eventually([&] { return (during = x().screenshot().at(at(preview))).green > 0; });
+    x().must({"xdotool", "mouseup", "1"}); // before asserting, so no button stays down
+    ASSERT_TRUE(followed) << "the preview stayed " << during << " while the thumb was held";
+    EXPECT_EQ(during.red, 128);
+    EXPECT_EQ(during.blue, 0);
+
+    const std::string tag = copyWithCtrlC();
+    const int green = channelOf(tag, "bgcolor", 1);
+    ASSERT_GT(green, 0) << tag;
+    EXPECT_EQ(tag, withColour(startTag, "bgcolor", hex({128, green, 0})));
+    EXPECT_EQ(pixelsOnceEqual({at(preview)}, {{128, green, 0}}), (std::vector<Rgb>{{128, green, 0}}));
+
+    // The dragged bar has the focus; one step from its value must give the tag's value plus one.
+    keys({"Right"});
+    EXPECT_EQ(copyWithCtrlC(), withColour(startTag, "bgcolor", hex({128, green + 1, 0})));
+}
+
+struct StepCase {
+    const char* name;
+    const char* key; // when null, a click at `where`
+    Point where;
+    const char* bgcolor;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
+class SingleStep : public TintwellE2E, public ::testing::WithParamInterface<StepCase> {};
+
+// Focus starts on the red bar; the green bar starts at 0.
+TEST_P(SingleStep, MovesTheBarByExactlyOne)
+{
+    const StepCase& c = GetParam();
+    if (c.key != nullptr)
+        keys({c.key});
+    else
+        click(at(c.where));
+    EXPECT_EQ(copyWithCtrlC(), withColour(startTag, "bgcolor", c.bgcolor));
+}
+
+const StepCase stepCases[] = {
+    {"GreenArrowClick", nullptr, greenRightArrow, "800100"},
+    {"GreenTrackClick", nullptr, greenTrackRightOfThumb, "800100"},
+    {"RightKeyOnRed", "Right", {}, "810000"},
+    {"LeftKeyOnRed", "Left", {}, "7F0000"},
+};
+INSTANTIATE_TEST_SUITE_P(Bars, SingleStep, ::testing::ValuesIn(stepCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TintwellE2E, CtrlCInTheHtmlCodeFieldWithPartOfItSelectedCopiesTheWholeTag)
+{
+    click(at(htmlCodeField));
+    keys({"Home", "shift+Right", "shift+Right", "shift+Right"});
+    // The field's own selection lands on PRIMARY; it must not be what Ctrl+C copies.
+    ASSERT_TRUE(eventually([&] { return x().selection("primary") == "<bo"; }))
+        << "PRIMARY holds " << x().selection("primary").value_or("nothing");
+    EXPECT_EQ(copyWithCtrlC(), startTag);
+}
+
+TEST_F(TintwellE2E, CopyReplacesEveryFormatTheClipboardHeld)
+{
+    const std::filesystem::path image = dir_ / "picture.png";
+    x().must({"convert", "-size", "8x8", "xc:blue", image.string()});
+    Process owner({"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", image.string()},
+                  {x().environment(), (dir_ / "xclip-image.log").string()});
+    auto targets = [&] { return lines(x().selection("clipboard", "TARGETS").value_or("")); };
+    auto hasImage = [&](const std::vector<std::string>& t) {
+        return std::find(t.begin(), t.end(), "image/png") != t.end();
+    };
+    ASSERT_TRUE(eventually([&] { return hasImage(targets()); })) << "xclip did not offer the picture";
+
+    keys({"ctrl+c"});
+    std::optional<std::string> text;
+    EXPECT_TRUE(eventually([&] { return (text = x().selection("clipboard")).has_value(); }))
+        << "no text on the clipboard after Ctrl+C";
+    EXPECT_EQ(text.value_or(""), startTag);
+    const std::vector<std::string> after = targets();
+    EXPECT_FALSE(hasImage(after)) << testing::PrintToString(after);
+    EXPECT_TRUE(owner.waitForExit(10s).has_value()) << "xclip still owns a selection";
+}
+
+TEST_F(TintwellE2E, AboutWindowIsCentredModalAndClosedOnlyByGotIt)
+{
+    const std::optional<std::string> about = openAbout();
+    ASSERT_TRUE(about) << "no About window";
+    const WindowGeometry g = x().geometry(*about);
+    const Point screen = x().screenSize();
+    EXPECT_EQ(g.width, 269);
+    EXPECT_EQ(g.height, 275);
+    EXPECT_EQ(g.x, static_cast<int>(std::floor(screen.x / 2.0 - g.width / 2.0)));
+    EXPECT_EQ(g.y, static_cast<int>(std::floor(screen.y / 2.0 - g.height / 2.0)));
+
+    keys({"Escape"});
+    click(at(swatch(13))); // the main window takes no input meanwhile
+    // Neither has a visible effect to wait for; give them time to have one.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(aboutWindow(), about) << "Esc or a click on the main window closed the About window";
+
+    ASSERT_TRUE(closeAboutWithGotIt(*about));
+    EXPECT_EQ(copyWithCtrlC(), startTag);
+}
+
+enum class Ending { FileExitKeys, WindowManagerClose, AltF4 };
+
+struct ExitCase {
+    const char* name;
+    Ending ending;
+    bool aboutFirst;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+
+class Exit : public TintwellE2E, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(Exit, EndsTheProcessWithStatusZero)
+{
+    const ExitCase& c = GetParam();
+    if (c.aboutFirst) {
+        const std::optional<std::string> about = openAbout();
+        ASSERT_TRUE(about) << "no About window";
+        ASSERT_TRUE(closeAboutWithGotIt(*about));
+    }
+    exitExpected_ = true;
+    switch (c.ending) {
+    case Ending::FileExitKeys:
+        keys({"alt+f"});
+        ASSERT_TRUE(eventually([&] { return x().visibleWindows(app_->pid()).size() > 1; }))
+            << "the File menu did not open";
+        keys({"e"});
+        break;
+    case Ending::WindowManagerClose: // openbox sends WM_DELETE_WINDOW
+        x().must({"wmctrl", "-i", "-c", window_});
+        break;
+    case Ending::AltF4: // openbox's own binding
+        keys({"alt+F4"});
+        break;
+    }
+    const std::optional<int> status = app_->waitForExit(30s);
+    ASSERT_TRUE(status) << "Tintwell is still running";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(eventually([&] { return app_->groupGone(); }, 5s)) << "a process of Tintwell's group remains";
+    EXPECT_TRUE(x().visibleWindows(app_->pid()).empty());
+}
+
+const ExitCase exitCases[] = {
+    {"FileExit", Ending::FileExitKeys, false},
+    {"WindowManagerClose", Ending::WindowManagerClose, false},
+    {"AltF4", Ending::AltF4, false},
+    {"FileExitAfterAbout", Ending::FileExitKeys, true},
+    {"WindowManagerCloseAfterAbout", Ending::WindowManagerClose, true},
+    {"AltF4AfterAbout", Ending::AltF4, true},
+};
+INSTANTIATE_TEST_SUITE_P(Endings, Exit, ::testing::ValuesIn(exitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace tintwell::e2e
