@@ -229,17 +229,19 @@ bool Process::groupGone() const { return kill(-pid_, 0) != 0 && errno == ESRCH; 
 
 void Process::end()
 {
-    if (pid_ <= 0)
+    // Only signal the group while its leader is unreaped: until then no other
+    // process can be given its id.
+    if (pid_ <= 0 || exitCode_)
         return;
-    if (running()) {
-        kill(-pid_, SIGTERM);
-        if (!waitForExit(std::chrono::seconds(5))) {
-            kill(-pid_, SIGKILL);
-            reap(0);
-        }
-    }
-    if (!groupGone())
-        kill(-pid_, SIGKILL);
+    auto leaderExited = [this] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid_;
+    };
+    kill(-pid_, SIGTERM);
+    eventually(leaderExited, std::chrono::seconds(5));
+    kill(-pid_, SIGKILL); // whatever is left of the group
+    reap(0);
 }
 
 } // namespace tintwell::e2e

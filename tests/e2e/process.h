@@ -49,7 +49,8 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds bound);
     // True once no process of its group is left (children included).
     bool groupGone() const;
-    // Ends the whole group: SIGTERM, then SIGKILL for whatever is left.
+    // Ends the whole group: SIGTERM, then SIGKILL for whatever is left. Does
+    // nothing once the process has been reaped, as its id may be reused.
     void end();
 
 private:

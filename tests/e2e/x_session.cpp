@@ -114,14 +114,21 @@ XSession::XSession(const std::filesystem::path& dir) : dir_(dir)
         throw;
     }
 
+    // openbox marks the root window early in its start-up, but a window mapped
+    // before the start-up ends can stay unmanaged; --startup runs once it has.
     const std::filesystem::path openboxLog = dir_ / "openbox.log";
-    openbox_ = std::make_unique<Process>(std::vector<std::string>{"openbox"},
-                                         Process::Options{environment(), openboxLog.string()});
-    // openbox marks the root window once it manages the screen.
+    const std::filesystem::path ready = dir_ / "openbox-ready";
+    if (ready.string().find('\'') != std::string::npos)
+        throw std::runtime_error("no quote allowed in " + ready.string());
+    openbox_ = std::make_unique<Process>(
+        std::vector<std::string>{"openbox", "--startup", "touch '" + ready.string() + "'"},
+        Process::Options{environment(), openboxLog.string()});
     const bool managing = eventually(
         [&] {
             if (!openbox_->running())
                 return true;
+            if (!std::filesystem::exists(ready))
+                return false;
             const CommandResult r = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
             return r.exitCode == 0 && r.out.find("window id #") != std::string::npos;
         },
