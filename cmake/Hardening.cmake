@@ -11,5 +11,8 @@ add_compile_options(
     -fcf-protection
     -Wformat
     -Werror=format-security
+    # -fPIC would otherwise keep GCC from inlining within our own libraries,
+    # which are never interposed.
+    -fno-semantic-interposition
 )
 add_link_options(-Wl,-z,relro -Wl,-z,now)

@@ -200,10 +200,15 @@ void Editor::buildBodyTag()
     auto caseOf = [this](CaseOption o) {
         return controls_.checked(o) ? LetterCase::Upper : LetterCase::Lower;
     };
-    const BodyTag tag = tintwell::buildBodyTag(pageColours(),
-                                               caseOf(CaseOption::HtmlCodeUppercase),
-                                               caseOf(CaseOption::HexNumbersUppercase));
-    setHtmlCode(tag.text());
+    const TagInputs inputs{pageColours(), caseOf(CaseOption::HtmlCodeUppercase),
+                           caseOf(CaseOption::HexNumbersUppercase)};
+    const BodyTag tag = tintwell::buildBodyTag(inputs.colours, inputs.words, inputs.digits);
+    // Other colours or another case always give another tag, so comparing the
+    // few input bytes tells whether the text changed without comparing it.
+    if (controls_.htmlCode.empty() || !(inputs == lastTagInputs_))
+        changes_.add(Control::HtmlCode);
+    controls_.htmlCode.assign(tag.text());
+    lastTagInputs_ = inputs;
 }
 
 void Editor::refreshSampleWindow()
@@ -317,14 +322,6 @@ void Editor::setSampleFore(Slot slot, Rgb colour)
         return;
     fore = colour;
     changes_.add(sampleControl(slot));
-}
-
-void Editor::setHtmlCode(std::string_view text)
-{
-    if (controls_.htmlCode == text)
-        return;
-    controls_.htmlCode.assign(text);
-    changes_.add(Control::HtmlCode);
 }
 
 

@@ -82,7 +82,6 @@ private:
     void setPreview(Rgb colour);
     void setSampleBack(Slot slot, Rgb colour);
     void setSampleFore(Slot slot, Rgb colour);
-    void setHtmlCode(std::string_view text);
 
     // Runs one user action and returns what it changed.
     template <typename Action>
@@ -99,8 +98,16 @@ private:
     bool pickedFlag_ = false;
     BasicColorIndex pickedIndex_{0};
 
+    struct TagInputs {
+        PageColours colours{};
+        LetterCase words = LetterCase::Lower;
+        LetterCase digits = LetterCase::Lower;
+        friend bool operator==(const TagInputs&, const TagInputs&) = default;
+    };
+
     Controls controls_;
     ChangeSet changes_;
+    TagInputs lastTagInputs_;
 };
 
 } // namespace tintwell

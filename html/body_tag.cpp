@@ -1,6 +1,5 @@
 #include "html/body_tag.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tintwell {
@@ -50,7 +49,10 @@ constexpr TagTemplate lowerTemplate = makeTemplate(lowerWords);
 constexpr TagTemplate upperTemplate = makeTemplate(upperWords);
 static_assert(lowerTemplate.digitOffsets == upperTemplate.digitOffsets);
 
-constexpr char toLowerHexDigit(char c) { return c >= 'A' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Setting this bit lowercases 'A' to 'F' and leaves '0' to '9' as they are.
+constexpr char lowercaseBit = 0x20;
+static_assert(('A' | lowercaseBit) == 'a' && ('F' | lowercaseBit) == 'f' && ('0' | lowercaseBit) == '0' &&
+              ('9' | lowercaseBit) == '9');
 
 } // namespace
 
@@ -60,16 +62,18 @@ BodyTag buildBodyTag(const PageColours& colours, LetterCase words, LetterCase di
     BodyTag tag;
     std::memcpy(tag.chars_.data(), base.chars.data(), bodyTagLength);
 
+    const char caseBit = digits == LetterCase::Upper ? 0 : lowercaseBit;
     const HexCodes codes = computeHexCodes(colours);
     for (std::size_t slot = 0; slot < codes.size(); ++slot) {
         const HexCode& code = codes[slot];
-        const std::array<char, 6> six{code.redHex[0],   code.redHex[1],  code.greenHex[0],
-                                      code.greenHex[1], code.blueHex[0], code.blueHex[1]};
         char* out = tag.chars_.data() + base.digitOffsets[slot];
-        if (digits == LetterCase::Upper)
-            std::copy(six.begin(), six.end(), out);
-        else
-            std::transform(six.begin(), six.end(), out, toLowerHexDigit);
+        auto put = [caseBit](char digit) { return static_cast<char>(digit | caseBit); };
+        out[0] = put(code.redHex[0]);
+        out[1] = put(code.redHex[1]);
+        out[2] = put(code.greenHex[0]);
+        out[3] = put(code.greenHex[1]);
+        out[4] = put(code.blueHex[0]);
+        out[5] = put(code.blueHex[1]);
     }
     return tag;
 }

@@ -5,7 +5,8 @@
 namespace tintwell {
 
 // One colour as its three 8-bit channels; 0 to 255 is all a channel can hold.
-struct Rgb {
+// Aligned to 4 bytes so that a colour moves as one word, not three bytes.
+struct alignas(4) Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;

@@ -49,13 +49,13 @@ AboutWindow::AboutWindow(QWidget* mainWindow)
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(twipsRect(120, 0, 3735, 3975));
 
-    auto* image = new QLabel(frame);
+    image_ = new QLabel(frame);
+    QLabel* image = image_;
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(twipsRect(360, 240, 3060, 1560));
     image->setFrameStyle(QFrame::Box | QFrame::Plain);
     image->setLineWidth(borderWidth);
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(QPixmap(QStringLiteral(":/about-logo.bmp")));
     image->setAccessibleName(tr("Tintwell logo"));
 
     textLine(frame, "Label1", tr("Tintwell v1.4"), 1920, true);
@@ -83,6 +83,9 @@ QPoint AboutWindow::centredPosition(QSize screen, QSize outer)
 
 void AboutWindow::showCentred()
 {
+    // Decoded on first showing: many runs of the program never show it.
+    if (image_->pixmap().isNull())
+        image_->setPixmap(QPixmap(QStringLiteral(":/about-logo.bmp")));
     const QScreen* screen = QGuiApplication::primaryScreen();
     move(centredPosition(screen->geometry().size(), frameGeometry().size()));
     ok_->setFocus();

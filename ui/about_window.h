@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace tintwell {
@@ -24,6 +25,7 @@ protected:
 private:
     void close();
 
+    QLabel* image_ = nullptr;
     QPushButton* ok_ = nullptr;
 };
 
