@@ -1,0 +1,87 @@
+#include "collector.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tintwell::bench {
+namespace {
+
+// Time an iteration took, in nanoseconds: CPU time for work done on this
+// thread alone, wall time where the benchmark asked for it because the work
+// waits on other threads.
+double nanoseconds(const benchmark::BenchmarkReporter::Run& run)
+{
+    const double time = run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    return time * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+}
+
+} // namespace
+
+bool Collector::ReportContext(const Context& context)
+{
+    console_.SetOutputStream(&GetOutputStream());
+    console_.SetErrorStream(&GetErrorStream());
+    return console_.ReportContext(context);
+}
+
+void Collector::ReportRuns(const std::vector<Run>& runs)
+{
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+        Result& result = results_[run.run_name.function_name];
+        if (run.error_occurred) {
+            result.error = run.error_message;
+            shown.push_back(run);
+            continue;
+        }
+        if (run.run_type == Run::RT_Iteration) {
+            for (const auto& [name, counter] : run.counters) {
+                auto [at, fresh] = result.maxCounters.try_emplace(name, counter.value);
+                if (!fresh)
+                    at->second = std::max(at->second, counter.value);
+            }
+            // A lone run is its own median.
+            if (run.repetitions <= 1) {
+                result.ns = nanoseconds(run);
+                for (const auto& [name, counter] : run.counters)
+                    result.counters[name] = counter.value;
+                shown.push_back(run);
+            }
+        } else if (run.aggregate_name == "median") {
+            result.ns = nanoseconds(run);
+            for (const auto& [name, counter] : run.counters)
+                result.counters[name] = counter.value;
+            shown.push_back(run);
+        }
+    }
+    // Each repetition on its own is noise; the console shows the medians.
+    if (!shown.empty())
+        console_.ReportRuns(shown);
+}
+
+void Collector::Finalize() { console_.Finalize(); }
+
+const Result* Collector::find(const std::string& name) const
+{
+    const auto at = results_.find(name);
+    return at == results_.end() ? nullptr : &at->second;
+}
+
+std::string takeSummaryPath(int& argc, char** argv)
+{
+    constexpr std::string_view flag = "--summary_out=";
+    std::string path;
+    int kept = 1;
+    for (int n = 1; n < argc; ++n) {
+        const std::string_view arg = argv[n];
+        if (arg.substr(0, flag.size()) == flag)
+            path = arg.substr(flag.size());
+        else
+            argv[kept++] = argv[n];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return path;
+}
+
+} // namespace tintwell::bench

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tintwell::bench {
+
+// A benchmark's figures: the median over its repetitions, and for each counter
+// also the largest value any repetition saw, so that one allocating
+// repetition cannot hide behind the median.
+struct Result {
+    double ns = 0; // CPU time, or wall time for benchmarks marked UseRealTime
+
+    std::map<std::string, double> counters;
+    std::map<std::string, double> maxCounters;
+    std::string error;
+};
+
+// Shows the runs on the console as usual and keeps them for the summary.
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context& context) override;
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+    // Null when no benchmark of that name ran.
+    const Result* find(const std::string& name) const;
+
+private:
+    benchmark::ConsoleReporter console_{benchmark::ConsoleReporter::OO_Tabular};
+    std::map<std::string, Result> results_;
+};
+
+// Splits `--summary_out=FILE` off the command line, before the benchmark
+// library sees the rest; empty when it was not given.
+std::string takeSummaryPath(int& argc, char** argv);
+
+} // namespace tintwell::bench
