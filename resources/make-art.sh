@@ -3,6 +3,7 @@
 #   tintwell.svg   -> tintwell-32.png  (32x32, indexed, 16-colour palette)
 #                  -> tintwell-48.png  (48x48, truecolour with alpha)
 #   (logo below)   -> about-logo.bmp   (200x100, 24 bits per pixel)
+#                  -> about-logo@2x.png (400x200, truecolour, for screens scaled by two)
 # Not run by the build: the generated files are committed.
 # Needs: ImageMagick 6 (convert), rsvg-convert (Debian: librsvg2-bin),
 #        the Liberation Sans Bold font (Debian: fonts-liberation2).
@@ -90,5 +91,10 @@ SVG
 rsvg-convert -w 200 -h 100 "$tmp/logo.svg" -o "$tmp/logo.png"
 convert "$tmp/logo.png" -background black -alpha remove -alpha off \
     -type TrueColor BMP3:about-logo.bmp
+# Drawn anew at twice the size rather than scaled up from the bitmap, so a
+# screen at twice the resolution shows it as sharp.
+rsvg-convert -w 400 -h 200 "$tmp/logo.svg" -o "$tmp/logo2x.png"
+convert "$tmp/logo2x.png" -background black -alpha remove -alpha off \
+    -type TrueColor -strip PNG24:about-logo@2x.png
 
-echo "make-art.sh: wrote tintwell-32.png tintwell-48.png about-logo.bmp"
+echo "make-art.sh: wrote tintwell-32.png tintwell-48.png about-logo.bmp about-logo@2x.png"

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace tintwell {
@@ -25,6 +26,20 @@ QLabel* textLine(QWidget* parent, const char* name, const QString& text, int top
     label->setAlignment(Qt::AlignCenter);
     label->setFont(captionFont(underline));
     return label;
+}
+
+// The logo for a screen scaled by `scale`: the bitmap as drawn at 1x; above
+// that the drawing at twice the size, scaled down smoothly below 2x, so that
+// no screen up to 2x gets a picture scaled up.
+QPixmap logoFor(qreal scale)
+{
+    if (scale <= 1.0)
+        return QPixmap(QStringLiteral(":/about-logo.bmp"));
+    QPixmap logo(QStringLiteral(":/about-logo@2x.png"));
+    if (scale < 2.0)
+        logo = logo.scaled(QSize(200, 100) * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    logo.setDevicePixelRatio(std::min(scale, 2.0));
+    return logo;
 }
 
 } // namespace
@@ -85,7 +100,7 @@ void AboutWindow::showCentred()
 {
     // Decoded on first showing: many runs of the program never show it.
     if (image_->pixmap().isNull())
-        image_->setPixmap(QPixmap(QStringLiteral(":/about-logo.bmp")));
+        image_->setPixmap(logoFor(devicePixelRatioF()));
     const QScreen* screen = QGuiApplication::primaryScreen();
     move(centredPosition(screen->geometry().size(), frameGeometry().size()));
     ok_->setFocus();

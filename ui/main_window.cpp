@@ -40,7 +40,6 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTintwell"));
     setWindowTitle(tr("Tintwell"));
-    setWindowIcon(QIcon(QStringLiteral(":/tintwell-32.png")));
     createControls();
     createActions();
     createMenus();

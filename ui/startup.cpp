@@ -5,6 +5,7 @@
 #include "ui/quit_on_signals.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdlib>
 
 namespace tintwell {
@@ -19,13 +20,27 @@ bool displayAvailable()
     return false;
 }
 
+namespace {
+
+QIcon tintwellIcon()
+{
+    // Qt's SVG icon engine draws the vector art at whatever size a desktop
+    // asks for, and hands out the drawn bitmap at 32 pixels. Without the
+    // engine (Debian's libqt6svg6) only the 32-pixel bitmap is left.
+    QIcon icon(QStringLiteral(":/tintwell.svg"));
+    icon.addFile(QStringLiteral(":/tintwell-32.png"));
+    return icon;
+}
+
+} // namespace
+
 void configureApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tintwell"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tintwell"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tintwell.Tintwell"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tintwell-32.png")));
+    QGuiApplication::setWindowIcon(tintwellIcon());
     // Liberation Sans is metric-compatible with the narrow sans faces the
     // layout was measured with; DejaVu Sans, the usual fallback, clips captions.
     QFont::insertSubstitution(QString::fromLatin1(layoutFace), QStringLiteral("Liberation Sans"));

@@ -1,0 +1,122 @@
+// The real program as a native Wayland client of a real compositor: sway,
+// headless, with the key press coming from a virtual keyboard (wtype) the way
+// an on-screen keyboard sends one, and the clipboard read with wl-paste.
+
+#include "desktop_session.h"
+#include "layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#ifndef TINTWELL_EXECUTABLE
+#error "TINTWELL_EXECUTABLE must name the program under test"
+#endif
+
+namespace tintwell::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Wayland : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::make_unique<TempDir>("tintwell-wayland");
+        sway_ = std::make_unique<Sway>(dir_->path(), GetParam());
+        log_ = dir_->path() / "tintwell.log";
+        Environment env = sway_->clientEnvironment();
+        env.emplace_back("QT_QPA_PLATFORM", "wayland");
+        env.emplace_back("LSAN_OPTIONS", "suppressions=" TINTWELL_LSAN_WAYLAND_SUPPRESSIONS);
+        // Full stacks, so that the suppressions find Qt's plugin in them
+        // (the system's libraries keep no frame pointers to unwind by).
+        env.emplace_back("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
+        app_ = std::make_unique<Process>(std::vector<std::string>{TINTWELL_EXECUTABLE},
+                                         Process::Options{env, log_.string()});
+        eventually(
+            [&] {
+                window_ = sway_->window(app_->pid());
+                return (window_ && window_->visible) || !app_->running();
+            },
+            30s);
+        ASSERT_TRUE(window_ && window_->visible) << "sway shows no window of Tintwell";
+    }
+
+    void TearDown() override
+    {
+        if (app_ && !app_->running()) {
+            ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
+        } else if (app_) {
+            // It quits cleanly on SIGTERM; the sanitizer build's checks at exit show here too.
+            app_->end();
+            EXPECT_EQ(app_->waitForExit(0ms), 0) << "Tintwell's exit status after SIGTERM";
+        }
+        app_.reset();
+        if (HasFailure())
+            std::printf("--- Tintwell's output:\n%s---\n", readText(log_).c_str());
+        sway_.reset();
+        dir_.reset();
+    }
+
+    // The Wayland clipboard as text, or nothing while it holds none.
+    std::optional<std::string> clipboard() const
+    {
+        CommandResult r = sway_->run({"wl-paste", "--no-newline"});
+        if (r.exitCode != 0)
+            return std::nullopt;
+        return std::move(r.out);
+    }
+
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<Sway> sway_;
+    std::unique_ptr<Process> app_;
+    std::filesystem::path log_;
+    std::optional<Sway::Window> window_;
+};
+
+TEST_P(Wayland, NativeWindowMapsAndCtrlCReachesTheWaylandClipboard)
+{
+    // Drawn at the output's scale: the start-up preview, edge to edge, in
+    // device pixels. Read together with the window's place, which sway may
+    // still change after mapping it (adding its title bar, for one).
+    const int scale = GetParam();
+    Rect expected, preview;
+    eventually([&] {
+        if (!(window_ = sway_->window(app_->pid())))
+            return false;
+        const int left = window_->content.x;
+        const int top = window_->content.y + window_->content.height - clientHeight;
+        expected = {(left + previewColour.x) * scale, (top + previewColour.y) * scale, previewColour.width * scale,
+                    previewColour.height * scale};
+        preview = runThrough(sway_->screenshot(), expected.x + expected.width / 2, expected.y + expected.height / 2,
+                             {128, 0, 0});
+        return preview == expected;
+    });
+    ASSERT_TRUE(window_) << "Tintwell's window is gone";
+    EXPECT_EQ(preview, expected) << "the preview in 128,0,0";
+    // The compositor places the window; its size is the layout's, in logical pixels.
+    EXPECT_EQ(window_->shell, "xdg_shell") << "not a native Wayland window";
+    EXPECT_EQ(window_->title, "Tintwell");
+    EXPECT_EQ(window_->content.width, clientWidth);
+    EXPECT_EQ(window_->content.height, clientHeight + menuBarHeight);
+
+    ASSERT_EQ(clipboard(), std::nullopt) << "a new compositor's clipboard holds something";
+    ASSERT_TRUE(eventually([&] { return (window_ = sway_->window(app_->pid())) && window_->focused; }))
+        << "Tintwell did not get the focus";
+    // The seat gains wtype's keyboard only while wtype runs, and Qt binds it
+    // some time after that; a Ctrl+C sent before then reaches no one. So
+    // wtype waits before pressing, longer on each try.
+    std::optional<std::string> copied;
+    for (int wait = 200; wait <= 6400 && copied != startTag; wait *= 2) {
+        sway_->must({"wtype", "-s", std::to_string(wait), "-M", "ctrl", "c", "-m", "ctrl"});
+        eventually([&] { return (copied = clipboard()) == startTag; }, 1s);
+    }
+    EXPECT_EQ(copied.value_or("(nothing on the clipboard)"), startTag);
+}
+
+std::string nameOf(const testing::TestParamInfo<int>& scale) { return "Scale" + std::to_string(scale.param); }
+
+INSTANTIATE_TEST_SUITE_P(OutputScale, Wayland, ::testing::Values(1, 2), nameOf);
+
+} // namespace
+} // namespace tintwell::desktop
