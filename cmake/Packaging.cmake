@@ -26,9 +26,6 @@ or 16 basic colours, shows them in a sample page and writes the matching
 tag with hexadecimal colour codes, ready to be copied to the clipboard.]])
 # Depends comes from the libraries the program links, through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The SVG icon engine is a Qt plugin, loaded rather than linked, so
-# dpkg-shlibdeps cannot see it; without it the 32-pixel icon is used.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

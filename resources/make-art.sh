@@ -21,6 +21,13 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# ---------------------------------------------------- 64x64 and 128x128
+# For screens scaled 2x and up, so the window icon is never a bitmap scaled up.
+for size in 64 128; do
+    rsvg-convert -w $size -h $size tintwell.svg -o "$tmp/icon$size.png"
+    convert "$tmp/icon$size.png" -strip PNG32:tintwell-$size.png
+done
+
 # ---------------------------------------------------------------- 48x48
 # At 48 px the 1-unit rim would fall on half pixels; widen it to exactly
 # 2 px (4/3 unit) for this size so it stays sharp.
@@ -97,4 +104,4 @@ rsvg-convert -w 400 -h 200 "$tmp/logo.svg" -o "$tmp/logo2x.png"
 convert "$tmp/logo2x.png" -background black -alpha remove -alpha off \
     -type TrueColor -strip PNG24:about-logo@2x.png
 
-echo "make-art.sh: wrote tintwell-32.png tintwell-48.png about-logo.bmp about-logo@2x.png"
+echo "make-art.sh: wrote tintwell-32.png tintwell-48.png tintwell-64.png tintwell-128.png about-logo.bmp about-logo@2x.png"

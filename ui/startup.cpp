@@ -24,11 +24,11 @@ namespace {
 
 QIcon tintwellIcon()
 {
-    // Qt's SVG icon engine draws the vector art at whatever size a desktop
-    // asks for, and hands out the drawn bitmap at 32 pixels. Without the
-    // engine (Debian's libqt6svg6) only the 32-pixel bitmap is left.
-    QIcon icon(QStringLiteral(":/tintwell.svg"));
-    icon.addFile(QStringLiteral(":/tintwell-32.png"));
+    // Drawn at each size, the 32-pixel one by hand, so that no desktop gets
+    // a bitmap scaled up. Files are read only when a size is asked for.
+    QIcon icon;
+    for (int size : {32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/tintwell-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -51,8 +51,14 @@ const std::string lightRedTag =
     std::ostringstream first;
     for (int y = 0; y < seen.height; ++y)
         for (int x = 0; x < seen.width; ++x) {
-            const bool same = seen.alpha(x, y) == drawn.alpha(x, y) &&
-                              (drawn.alpha(x, y) == 0 || seen.at(x, y) == drawn.at(x, y));
+            // Qt keeps icons with premultiplied alpha, which can move a
+            // translucent pixel's colour by one; a scaled picture moves far more.
+            const Rgb a = seen.at(x, y);
+            const Rgb b = drawn.at(x, y);
+            const int slack = drawn.alpha(x, y) == 255 ? 0 : 1;
+            const bool close = std::abs(a.red - b.red) <= slack && std::abs(a.green - b.green) <= slack &&
+                               std::abs(a.blue - b.blue) <= slack;
+            const bool same = seen.alpha(x, y) == drawn.alpha(x, y) && (drawn.alpha(x, y) == 0 || close);
             if (!same && differing++ == 0)
                 first << " first at (" << x << "," << y << "): " << seen.at(x, y) << " alpha " << seen.alpha(x, y)
                       << " instead of " << drawn.at(x, y) << " alpha " << drawn.alpha(x, y);
@@ -244,22 +250,24 @@ std::vector<Image> windowIcons(const XScreen& screen, const std::string& window)
 // The drawn art comes at 1x and 2x only, so these run at whole scales.
 class WholeScale : public HighResolution {};
 
-TEST_P(WholeScale, WindowIconOffersTheDrawnBitmapAndSizesForTheScreen)
+TEST_P(WholeScale, WindowIconOffersTheDrawnBitmapsAndSizesForTheScreen)
 {
     const std::vector<Image> icons = windowIcons(*screen_, window_);
     ASSERT_FALSE(icons.empty());
     std::string sizes;
     int largest = 0;
-    const Image* icon32 = nullptr;
+    int drawnOffered = 0;
     for (const Image& icon : icons) {
         sizes += " " + std::to_string(icon.width) + "x" + std::to_string(icon.height);
         largest = std::max(largest, std::min(icon.width, icon.height));
-        if (icon.width == 32 && icon.height == 32)
-            icon32 = &icon;
+        // Where the art was drawn at this size, the icon must be that drawing, not a scaled one.
+        if (icon.width == icon.height && (icon.width == 32 || icon.width == 48 || icon.width == 64 || icon.width == 128)) {
+            ++drawnOffered;
+            const std::string file = std::string(TINTWELL_RESOURCES) + "/tintwell-" + std::to_string(icon.width) + ".png";
+            EXPECT_TRUE(samePixels(icon, loadImage(file))) << "the " << icon.width << "-pixel icon is not " << file;
+        }
     }
-    ASSERT_NE(icon32, nullptr) << "no 32x32 icon among" << sizes;
-    EXPECT_TRUE(samePixels(*icon32, loadImage(TINTWELL_RESOURCES "/tintwell-32.png")))
-        << "the 32x32 icon is not the drawn one";
+    EXPECT_GT(drawnOffered, 0) << "no drawn size among" << sizes;
     // A desktop showing the 32-pixel icon at this resolution needs this many
     // pixels; offered by the program, it has nothing to scale up.
     EXPECT_GE(largest, device(32)) << "largest icon offered among" << sizes;
