@@ -1,0 +1,406 @@
+// Random use of the real program on Xvfb with openbox: clicks, double clicks,
+// drags, wheel turns and keys anywhere in the main window and its menus, the
+// About window opened and closed; everything a person can do except closing
+// the window. Every few dozen events the program must still answer, copy a
+// well-formed tag, show that tag's colours and keep its window where it was.
+//
+// TINTWELL_MONKEY_SEED replays a run; TINTWELL_MONKEY_EVENTS sets its length.
+
+#include "desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace tintwell::reliability {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int eventsBetweenChecks = 40;
+
+std::uint64_t seedFromEnvironment()
+{
+    if (const char* text = std::getenv("TINTWELL_MONKEY_SEED"); text && *text)
+        return std::stoull(text);
+    return std::random_device{}() * 0x100000000ULL + std::random_device{}();
+}
+
+int eventsFromEnvironment()
+{
+    if (const char* text = std::getenv("TINTWELL_MONKEY_EVENTS"); text && *text)
+        return std::stoi(text);
+    return 2000;
+}
+
+// The menus' drop-down windows, measured once: File, Edit, Help.
+struct Menus {
+    std::vector<Rect> popups;
+    // Exit, the lower entry of the File menu, with a margin: a release there
+    // while the menu is up would close the window.
+    Rect exitEntry;
+};
+
+// Writes random events as one chained xdotool command. It cannot see the
+// screen, so it keeps a worst case in mind: once anything may have opened a
+// menu, the menu bar's keyboard mode or the About window, the File menu may be
+// up with Exit highlighted. Until the next check has closed everything, the
+// pointer then stays off Exit, and Space or Return only follow two Escapes
+// (the first leaves an open menu, the second the menu bar).
+class EventSource {
+public:
+    EventSource(std::uint64_t seed, const WindowGeometry& window, int menuBarHeight, const Menus& menus)
+        : random_(seed), window_{window.x, window.y, window.width, window.height}, menuBarHeight_(menuBarHeight),
+          menus_(menus)
+    {
+        auto client = [&](int x, int y, int w, int h) { targets_.push_back({x, y + menuBarHeight, w, h}); };
+        for (int n = 1; n <= 16; ++n)
+            client(16 + 32 * ((n - 1) % 7), 24 + 32 * ((n - 1) / 7), 25, 25); // swatches
+        for (int k = 0; k < 3; ++k)
+            client(152, 176 + 24 * k, 209, 17); // bars
+        for (int k = 0; k < 5; ++k)
+            client(258, 24 + 24 * k, 140, 17); // option buttons
+        client(24, 280, 177, 17);              // case boxes
+        client(216, 280, 185, 17);
+        client(16, 304, 385, 19); // the tag
+        client(24, 176, 73, 65);  // preview
+        client(16, 352, 385, 81); // sample window
+        for (int left : {8, 44, 84})
+            targets_.push_back({left, 0, 30, menuBarHeight}); // File, Edit, Help
+        for (const Rect& popup : menus_.popups)
+            targets_.push_back({popup.x - window_.x, popup.y - window_.y, popup.width, popup.height});
+    }
+
+    // Appends `count` events to `argv`.
+    void append(std::vector<std::string>& argv, int count)
+    {
+        for (int sent = 0; sent < count;)
+            sent += next(argv);
+    }
+
+    // The check has closed every menu and the About window.
+    void settled() { unknown_ = false; }
+
+private:
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    Point point()
+    {
+        for (;;) {
+            Point p;
+            if (uniform(0, 9) < 4) {
+                const Rect& r = targets_[static_cast<std::size_t>(uniform(0, static_cast<int>(targets_.size()) - 1))];
+                p = {window_.x + r.x + uniform(0, r.width - 1), window_.y + r.y + uniform(0, r.height - 1)};
+            } else {
+                p = {window_.x + uniform(0, window_.width - 1), window_.y + uniform(0, window_.height - 1)};
+            }
+            if (!window_.contains(p) || (unknown_ && menus_.exitEntry.contains(p)))
+                continue;
+            if (p.y < window_.y + menuBarHeight_)
+                unknown_ = true; // a press or a hover there may open a menu
+            return p;
+        }
+    }
+
+    static void move(std::vector<std::string>& argv, Point p)
+    {
+        argv.insert(argv.end(), {"mousemove", std::to_string(p.x), std::to_string(p.y)});
+    }
+
+    // xdotool's default pauses (100 ms after a click, 12 ms a key) would make
+    // a long run last hours; Qt takes the events in order at any pace.
+    static void key(std::vector<std::string>& argv, const std::string& name)
+    {
+        argv.insert(argv.end(), {"key", "--delay", "5", name});
+    }
+
+    // One user action; returns how many events it took.
+    int next(std::vector<std::string>& argv)
+    {
+        static const char* const moves[] = {"Tab",  "shift+Tab", "Left",       "Right",       "Up",
+                                            "Down", "Prior",     "Next",       "Home",        "End",
+                                            "shift+Left", "shift+Right", "shift+Home", "shift+End"};
+        // Never 'e': it is Exit's mnemonic while the File menu is up.
+        static const char* const letters[] = {"a", "c", "l", "x", "z", "1", "shift+a", "shift+c"};
+        static const char* const menuKeys[] = {"alt+f", "alt+e", "alt+h"};
+        const int roll = uniform(0, 999);
+        if (roll < 300) { // click
+            move(argv, point());
+            argv.insert(argv.end(), {"click", "--delay", "0", "1"});
+        } else if (roll < 370) { // double click
+            move(argv, point());
+            argv.insert(argv.end(), {"click", "--repeat", "2", "--delay", "40", "1"});
+        } else if (roll < 400) { // right or middle click
+            move(argv, point());
+            argv.insert(argv.end(), {"click", "--delay", "0", uniform(0, 2) == 0 ? "2" : "3"});
+        } else if (roll < 440) { // wheel
+            move(argv, point());
+            argv.insert(argv.end(), {"click", "--repeat", std::to_string(uniform(1, 3)), "--delay", "20",
+                                     uniform(0, 1) == 0 ? "4" : "5"});
+        } else if (roll < 560) { // drag
+            move(argv, point());
+            argv.insert(argv.end(), {"mousedown", "1"});
+            for (int steps = uniform(1, 4); steps > 0; --steps)
+                move(argv, point());
+            argv.insert(argv.end(), {"mouseup", "1"});
+        } else if (roll < 800) {
+            key(argv, moves[uniform(0, static_cast<int>(std::size(moves)) - 1)]);
+        } else if (roll < 860) { // Space or Return
+            int events = 1;
+            if (unknown_) {
+                argv.insert(argv.end(), {"key", "--delay", "5", "Escape", "Escape"});
+                events += 2;
+            }
+            key(argv, uniform(0, 3) == 0 ? "Return" : "space");
+            return events; // it may have closed the About window: still unknown
+        } else if (roll < 890) {
+            key(argv, menuKeys[uniform(0, 2)]);
+            unknown_ = true;
+        } else if (roll < 895) { // Help > About
+            argv.insert(argv.end(), {"key", "--delay", "5", "alt+h", "a"});
+            unknown_ = true;
+            return 2;
+        } else if (roll < 920) {
+            key(argv, letters[uniform(0, static_cast<int>(std::size(letters)) - 1)]);
+        } else if (roll < 960) {
+            key(argv, "Escape");
+        } else if (roll < 980) {
+            key(argv, uniform(0, 1) == 0 ? "ctrl+c" : "ctrl+a");
+        } else { // a pause, for hover, tooltips and auto-repeat; no event
+            argv.insert(argv.end(), {"sleep", std::to_string(uniform(5, 30) / 100.0)});
+            return 0;
+        }
+        return 1;
+    }
+
+    std::mt19937_64 random_;
+    Rect window_;
+    int menuBarHeight_;
+    Menus menus_;
+    std::vector<Rect> targets_; // relative to the window's corner
+    bool unknown_ = false;
+};
+
+class Monkey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::make_unique<TempDir>("tintwell-monkey");
+        session_ = std::make_unique<e2e::XSession>(dir_->path());
+        desk_ = std::make_unique<Desk>(session_->environment());
+        app_ = std::make_unique<App>(*desk_, dir_->path() / "tintwell.log", dir_->path());
+        ASSERT_TRUE(eventually([&] { return desk_->activeWindow() == app_->window(); }))
+            << "the main window did not become active";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            desk_->run({"import", "-window", "root", (dir_->path() / "failure.png").string()});
+            std::printf("--- Tintwell's output:\n%s---\n", app_ ? app_->log().c_str() : "");
+            dir_->keep();
+        }
+        app_.reset();
+        desk_.reset();
+        session_.reset();
+        dir_.reset();
+    }
+
+    std::vector<std::string> others() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& w : desk_->visibleWindows(app_->pid()))
+            if (w != app_->window())
+                found.push_back(w);
+        return found;
+    }
+
+    Menus measureMenus() const
+    {
+        Menus menus;
+        desk_->keys({"alt+f"});
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                desk_->keys({"Right"});
+            std::vector<std::string> found;
+            if (!eventually([&] {
+                    found = others();
+                    return found.size() == 1 && (menus.popups.empty() ||
+                                                 desk_->geometry(found[0]).x != menus.popups.back().x);
+                }))
+                throw std::runtime_error("menu " + std::to_string(i + 1) + " did not drop down");
+            const WindowGeometry g = desk_->geometry(found[0]);
+            menus.popups.push_back({g.x, g.y, g.width, g.height});
+        }
+        desk_->keys({"Escape", "Escape"});
+        if (!eventually([&] { return others().empty(); }))
+            throw std::runtime_error("the Help menu stayed up after Escape");
+        const Rect& file = menus.popups[0];
+        menus.exitEntry = {file.x - 3, file.y + file.height / 2 - 3, file.width + 6, file.height - file.height / 2 + 6};
+        return menus;
+    }
+
+    // Closes the menus and the About window the events left open, like a
+    // person who wants to see the result, then checks the program.
+    ::testing::AssertionResult check(int& aboutsClosed, std::set<std::string>& tags) const
+    {
+        if (!app_->process().running())
+            return ::testing::AssertionFailure() << "Tintwell ended with status "
+                                                 << app_->process().waitForExit(0ms).value_or(-1);
+        // Off every control, so that no tooltip or hover changes a pixel we read.
+        const Point neutral = app_->at({120, 136});
+        desk_->must({"xdotool", "mousemove", std::to_string(neutral.x), std::to_string(neutral.y), "key", "Escape",
+                     "Escape"});
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (std::vector<std::string> left; !(left = others()).empty();) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return ::testing::AssertionFailure() << left.size() << " windows besides the main window stay up";
+            const std::optional<std::string> about = app_->aboutWindow();
+            if (about) {
+                if (!app_->closeAbout(*about))
+                    return ::testing::AssertionFailure() << "the About window stays up after Got It!";
+                ++aboutsClosed;
+                desk_->keys({"Escape", "Escape"}); // the menu bar may be where it was before
+            } else {
+                desk_->keys({"Escape"}); // a menu; tooltips leave by themselves
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        // An Escape that closes a menu leaves the menu bar in keyboard mode.
+        desk_->keys({"Escape", "Escape"});
+        if (!eventually([&] { return desk_->activeWindow() == app_->window(); }))
+            return ::testing::AssertionFailure() << "the main window is not active: " << desk_->activeWindow();
+        const std::string name = desk_->must({"xprop", "-id", app_->window(), "WM_NAME"});
+        if (name.find("\"Tintwell\"") == std::string::npos)
+            return ::testing::AssertionFailure() << "the window's name is " << name;
+
+        const std::optional<std::string> tag = app_->copy();
+        if (!tag) {
+            // For the report: whether a click on the window brings the keyboard back.
+            desk_->click(neutral);
+            return ::testing::AssertionFailure()
+                   << "Ctrl+C put nothing on the clipboard (focus on " << desk_->focusWindow() << ", the window "
+                   << app_->window() << "); after a click on the window it "
+                   << (app_->copy() ? "copies again" : "still copies nothing");
+        }
+        std::string why;
+        const std::optional<ParsedTag> parsed = parseTag(*tag, &why);
+        if (!parsed)
+            return ::testing::AssertionFailure() << "the copied tag is not well formed (" << why << "): " << *tag;
+        tags.insert(*tag);
+
+        const WindowGeometry now = desk_->geometry(app_->window());
+        const WindowGeometry& was = app_->startGeometry();
+        if (now.x != was.x || now.y != was.y || now.width != was.width || now.height != was.height)
+            return ::testing::AssertionFailure() << "the window moved or changed size: " << now.width << "x"
+                                                 << now.height << "+" << now.x << "+" << now.y;
+
+        std::string seen;
+        const bool agrees = eventually([&] { return (seen = disagreement(*parsed)).empty(); });
+        if (!agrees)
+            return ::testing::AssertionFailure() << seen << "the tag: " << *tag;
+
+        // Last, as it moves the focus to the field.
+        const std::optional<std::string> field = app_->fieldText();
+        if (field != tag)
+            return ::testing::AssertionFailure() << "the field shows " << field.value_or("(nothing on PRIMARY)")
+                                                 << ", Ctrl+C copied " << *tag;
+        return ::testing::AssertionSuccess();
+    }
+
+    // What the pixels show that the tag does not say, or nothing.
+    std::string disagreement(const ParsedTag& tag) const
+    {
+        const Point corner = app_->at({0, 0});
+        const Picture picture = desk_->grab({corner.x, corner.y, layout::clientWidth, layout::clientHeight});
+        auto inClient = [&](Rect r) { return Rect{corner.x + r.x, corner.y + r.y, r.width, r.height}; };
+        std::ostringstream out;
+
+        int edited = -1, selected = 0;
+        for (int slot = 0; slot < 5; ++slot) {
+            const Point middle = layout::option(slot);
+            if (picture.darkest(inClient({middle.x - 1, middle.y - 1, 3, 3})) < 128) {
+                edited = slot;
+                ++selected;
+            }
+        }
+        if (selected != 1)
+            out << selected << " option buttons are on; ";
+        static const char* const slots[] = {"the background", "the text", "links", "visited links",
+                                            "active links"};
+        const Rgb preview = picture.at(app_->at(layout::preview));
+        if (edited >= 0 && !shows(preview, tag.colours[static_cast<std::size_t>(edited)]))
+            out << "the preview shows " << preview << " for " << slots[edited] << ", the tag has "
+                << hex(tag.colours[static_cast<std::size_t>(edited)]) << "; ";
+        const Rgb background = picture.at(app_->at(layout::sampleBackground));
+        if (!shows(background, tag.colours[0]))
+            out << "the sample page is " << background << ", bgcolor " << hex(tag.colours[0]) << "; ";
+
+        const bool upperWordsBox = picture.darkest(inClient(layout::checkBoxInside[0])) < 128;
+        const bool upperHexBox = picture.darkest(inClient(layout::checkBoxInside[1])) < 128;
+        if (upperWordsBox != tag.upperWords)
+            out << "\"HTML Code in Uppercase\" is " << (upperWordsBox ? "on" : "off") << " for the tag's words; ";
+        if (tag.upperHex && upperHexBox != *tag.upperHex)
+            out << "\"HEX Numbers in Uppercase\" is " << (upperHexBox ? "on" : "off") << " for the tag's digits; ";
+        return out.str();
+    }
+
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<e2e::XSession> session_;
+    std::unique_ptr<Desk> desk_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(Monkey, RandomUseNeverBreaksTheProgramOrItsTag)
+{
+    const std::uint64_t seed = seedFromEnvironment();
+    const int events = eventsFromEnvironment();
+    std::printf("monkey: TINTWELL_MONKEY_SEED=%llu, %d events\n", static_cast<unsigned long long>(seed), events);
+    std::fflush(stdout);
+    RecordProperty("seed", std::to_string(seed));
+
+    const Menus menus = measureMenus();
+    const WindowGeometry& window = app_->startGeometry();
+    EventSource source(seed, window, window.height - layout::clientHeight, menus);
+
+    const auto started = std::chrono::steady_clock::now();
+    int sent = 0, checks = 0, aboutsClosed = 0;
+    std::set<std::string> tags;
+    std::string lastBatch;
+    while (sent < events) {
+        const int count = std::min(eventsBetweenChecks, events - sent);
+        std::vector<std::string> argv{"xdotool"};
+        source.append(argv, count);
+        lastBatch.clear();
+        for (const std::string& word : argv)
+            lastBatch += word + ' ';
+        const CommandResult r = desk_->run(argv);
+        sent += count;
+        ASSERT_EQ(r.exitCode, 0) << "xdotool: " << r.err;
+        const ::testing::AssertionResult ok = check(aboutsClosed, tags);
+        ++checks;
+        ASSERT_TRUE(ok) << "after " << sent << " events with TINTWELL_MONKEY_SEED=" << seed
+                        << "; the last batch:\n" << lastBatch;
+        source.settled();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("monkey: seed %llu: %d events, %d checks, %zu different tags, the About window found open and "
+                "closed %d times, %.1f s\n",
+                static_cast<unsigned long long>(seed), sent, checks, tags.size(), aboutsClosed, seconds);
+
+    // And it still ends as it should.
+    desk_->must({"wmctrl", "-i", "-c", app_->window()});
+    const std::optional<int> status = app_->process().waitForExit(30s);
+    ASSERT_TRUE(status) << "Tintwell did not end after the window manager closed its window";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s)) << "a process of Tintwell's group remains";
+}
+
+} // namespace
+} // namespace tintwell::reliability
