@@ -2,6 +2,7 @@
 
 #include "ui/fonts.h"
 #include "ui/twips.h"
+#include "ui/x11_focus.h"
 
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -111,6 +112,7 @@ void AboutWindow::close()
 {
     hide();
     QWidget* main = parentWidget();
+    renewX11FocusOn(main);
     main->show();
     main->raise();
     main->activateWindow();

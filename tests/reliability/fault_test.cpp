@@ -1,7 +1,8 @@
 // Ordinary faults of a desktop session under the real program: its X server
-// going away, the signals of a logout or a terminal, no window manager,
-// another client fighting over the clipboard, a small screen and a low or
-// high resolution. Every test has an X server of its own.
+// going away, the signals of a logout or a terminal, no window manager or one
+// that crashes and comes back, another client fighting over the clipboard, a
+// small screen and a low or high resolution. Every test has an X server of
+// its own.
 
 #include "desktop.h"
 
@@ -14,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace tintwell::reliability {
 namespace {
@@ -291,6 +293,37 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
     EXPECT_EQ(*status, 0);
 }
 
+// --- A key right after a click under the About window -----------------------
+
+// A click on the main window under the About window makes openbox hand the
+// main window the focus (WM_TAKE_FOCUS); Tintwell takes it and passes it on
+// to the About window through openbox. When Space on "Got It!" is read
+// together with the hand-over, the About window is gone before openbox moves
+// the focus, and X's focus stays on the main window. Stopping the two programs
+// in turn gives that order every time.
+TEST_F(Fault, SpaceRightAfterAClickUnderTheAboutWindowLeavesTheKeyboardWorking)
+{
+    ASSERT_NO_FATAL_FAILURE(startCustom({}));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    const std::optional<std::string> tag = app_->copy();
+    ASSERT_TRUE(tag) << "Ctrl+C does not copy";
+    const pid_t openbox = custom_->windowManager()->pid();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(app_->openAbout()) << "no About window";
+        ASSERT_EQ(::kill(app_->pid(), SIGSTOP), 0);
+        desk_->click(app_->at({212, 188})); // the red bar
+        std::this_thread::sleep_for(300ms); // for openbox to send WM_TAKE_FOCUS
+        desk_->keys({"space"});
+        ASSERT_EQ(::kill(openbox, SIGSTOP), 0);
+        ASSERT_EQ(::kill(app_->pid(), SIGCONT), 0);
+        const bool closed = eventually([&] { return !app_->aboutWindow(); });
+        ASSERT_EQ(::kill(openbox, SIGCONT), 0);
+        ASSERT_TRUE(closed) << "Space on Got It! did not close the About window";
+        ASSERT_EQ(app_->copy(), tag) << "the keyboard no longer reaches the main window";
+    }
+}
+
 // --- Another client fights over the clipboard ------------------------------------
 
 struct FightCase {
@@ -382,7 +415,8 @@ TEST_P(Screen, TheWindowIsUsableAndTheAboutWindowCentred)
     ASSERT_NO_FATAL_FAILURE(startCustom({.screen = c.screen, .dpi = c.dpi}));
     ASSERT_NO_FATAL_FAILURE(startApp());
 
-    // Qt scales by the resolution over 96 when that is above 1, else not at all.
+    // Qt scales the window by the resolution over 96, or leaves it as it is
+    // (as it does at 72 dpi rather than shrink it).
     const WindowGeometry& g = app_->startGeometry();
     const double s = app_->scale();
     const long scaledWidth = std::lround(layout::clientWidth * c.dpi / 96.0);
@@ -409,6 +443,8 @@ TEST_P(Screen, TheWindowIsUsableAndTheAboutWindowCentred)
 
     const std::optional<std::string> about = app_->openAbout();
     ASSERT_TRUE(about) << "no About window";
+    const WindowGeometry a = desk_->geometry(*about);
+    std::printf("%s: About window %dx%d+%d+%d\n", c.name, a.width, a.height, a.x, a.y);
     EXPECT_TRUE(aboutCentred(*about));
     ASSERT_TRUE(app_->closeAbout(*about)) << "the About window stays up after Got It!";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));

@@ -25,14 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr int eventsBetweenChecks = 40;
 
-// A key pressed within a few milliseconds of a click on the main window
-// while the About window is up can leave the keyboard with a window that is
-// gone: Ctrl+C and every other key then do nothing, or a Space reaches a File
-// menu that is no longer shown and ends the program. The program has to be
-// fixed (see AboutWindowRace below); until then the monkey leaves this much
-// time between a pointer event and a key, which keeps it off the race.
-const std::string keyAfterClickPause = "0.05";
-
 std::uint64_t seedFromEnvironment()
 {
     if (const char* text = std::getenv("TINTWELL_MONKEY_SEED"); text && *text)
@@ -59,8 +51,8 @@ struct Menus {
 // screen, so it keeps a worst case in mind: once anything may have opened a
 // menu, the menu bar's keyboard mode or the About window, the File menu may be
 // up with Exit highlighted. Until the next check has closed everything, the
-// pointer then stays off Exit, and Space or Return only follow two Escapes
-// (the first leaves an open menu, the second the menu bar).
+// pointer then stays off Exit, and Space, Return and Alt+E only follow two
+// Escapes (the first leaves an open menu, the second the menu bar).
 class EventSource {
 public:
     EventSource(std::uint64_t seed, const WindowGeometry& window, int menuBarHeight, const Menus& menus)
@@ -116,26 +108,55 @@ private:
         }
     }
 
-    void move(std::vector<std::string>& argv, Point p)
+    static void move(std::vector<std::string>& argv, Point p)
     {
         argv.insert(argv.end(), {"mousemove", std::to_string(p.x), std::to_string(p.y)});
-        pointerLast_ = true;
     }
 
     // xdotool's default pauses (100 ms after a click, 12 ms a key) would make
-    // a long run last hours; Qt takes the events in order at any pace, but
-    // for one known race of the program's (below).
-    void keys(std::vector<std::string>& argv, std::initializer_list<std::string> names)
+    // a long run last hours; Qt takes the events in order at any pace.
+    static void keys(std::vector<std::string>& argv, std::initializer_list<std::string> names)
     {
-        if (pointerLast_)
-            argv.insert(argv.end(), {"sleep", keyAfterClickPause});
-        pointerLast_ = false;
         argv.insert(argv.end(), {"key", "--delay", "5"});
         argv.insert(argv.end(), names);
     }
 
     // One user action; returns how many events it took.
     int next(std::vector<std::string>& argv)
+    {
+        const int roll = uniform(0, 999);
+        if (roll >= 980) { // a pause, for hover, tooltips and auto-repeat; no event
+            argv.insert(argv.end(), {"sleep", std::to_string(uniform(5, 30) / 100.0)});
+            return 0;
+        }
+        if (roll >= 560)
+            return keyEvent(argv, roll - 560);
+        pointerEvent(argv, roll);
+        return 1;
+    }
+
+    void pointerEvent(std::vector<std::string>& argv, int roll)
+    {
+        move(argv, point());
+        if (roll < 300) {
+            argv.insert(argv.end(), {"click", "--delay", "0", "1"});
+        } else if (roll < 370) {
+            argv.insert(argv.end(), {"click", "--repeat", "2", "--delay", "40", "1"});
+        } else if (roll < 400) { // right or middle
+            argv.insert(argv.end(), {"click", "--delay", "0", uniform(0, 2) == 0 ? "2" : "3"});
+        } else if (roll < 440) { // wheel
+            argv.insert(argv.end(), {"click", "--repeat", std::to_string(uniform(1, 3)), "--delay", "20",
+                                     uniform(0, 1) == 0 ? "4" : "5"});
+        } else { // drag
+            argv.insert(argv.end(), {"mousedown", "1"});
+            for (int steps = uniform(1, 4); steps > 0; --steps)
+                move(argv, point());
+            argv.insert(argv.end(), {"mouseup", "1"});
+        }
+    }
+
+    // Returns how many events it took.
+    int keyEvent(std::vector<std::string>& argv, int roll)
     {
         static const char* const moves[] = {"Tab",  "shift+Tab", "Left",       "Right",       "Up",
                                             "Down", "Prior",     "Next",       "Home",        "End",
@@ -144,29 +165,9 @@ private:
         static const char* const letters[] = {"a", "c", "l", "x", "z", "1", "shift+a", "shift+c"};
         static const char* const menuKeys[] = {"alt+f", "alt+e", "alt+h"};
         auto pick = [&](const auto& list) { return list[uniform(0, static_cast<int>(std::size(list)) - 1)]; };
-        const int roll = uniform(0, 999);
-        if (roll < 300) { // click
-            move(argv, point());
-            argv.insert(argv.end(), {"click", "--delay", "0", "1"});
-        } else if (roll < 370) { // double click
-            move(argv, point());
-            argv.insert(argv.end(), {"click", "--repeat", "2", "--delay", "40", "1"});
-        } else if (roll < 400) { // right or middle click
-            move(argv, point());
-            argv.insert(argv.end(), {"click", "--delay", "0", uniform(0, 2) == 0 ? "2" : "3"});
-        } else if (roll < 440) { // wheel
-            move(argv, point());
-            argv.insert(argv.end(), {"click", "--repeat", std::to_string(uniform(1, 3)), "--delay", "20",
-                                     uniform(0, 1) == 0 ? "4" : "5"});
-        } else if (roll < 560) { // drag
-            move(argv, point());
-            argv.insert(argv.end(), {"mousedown", "1"});
-            for (int steps = uniform(1, 4); steps > 0; --steps)
-                move(argv, point());
-            argv.insert(argv.end(), {"mouseup", "1"});
-        } else if (roll < 800) {
+        if (roll < 240) {
             keys(argv, {pick(moves)});
-        } else if (roll < 860) { // Space or Return
+        } else if (roll < 300) { // Space or Return
             const char* key = uniform(0, 3) == 0 ? "Return" : "space";
             if (!unknown_) {
                 keys(argv, {key});
@@ -174,22 +175,25 @@ private:
             }
             keys(argv, {"Escape", "Escape", key});
             return 3; // it may have closed the About window: still unknown
-        } else if (roll < 890) {
-            keys(argv, {pick(menuKeys)});
+        } else if (roll < 330) {
+            const char* menu = pick(menuKeys);
+            // In an open File menu, Alt+E may choose Exit (its mnemonic) rather than the Edit menu.
+            if (unknown_ && std::string(menu) == "alt+e") {
+                keys(argv, {"Escape", "Escape", menu});
+                return 3;
+            }
+            keys(argv, {menu});
             unknown_ = true;
-        } else if (roll < 895) { // Help > About
+        } else if (roll < 335) { // Help > About
             keys(argv, {"alt+h", "a"});
             unknown_ = true;
             return 2;
-        } else if (roll < 920) {
+        } else if (roll < 360) {
             keys(argv, {pick(letters)});
-        } else if (roll < 960) {
+        } else if (roll < 400) {
             keys(argv, {"Escape"});
-        } else if (roll < 980) {
+        } else {
             keys(argv, {uniform(0, 1) == 0 ? "ctrl+c" : "ctrl+a"});
-        } else { // a pause, for hover, tooltips and auto-repeat; no event
-            argv.insert(argv.end(), {"sleep", std::to_string(uniform(5, 30) / 100.0)});
-            return 0;
         }
         return 1;
     }
@@ -200,7 +204,6 @@ private:
     Menus menus_;
     std::vector<Rect> targets_; // relative to the window's corner
     bool unknown_ = false;
-    bool pointerLast_ = false;
 };
 
 class Monkey : public ::testing::Test {
@@ -416,30 +419,6 @@ TEST_F(Monkey, RandomUseNeverBreaksTheProgramOrItsTag)
     ASSERT_TRUE(status) << "Tintwell did not end after the window manager closed its window";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s)) << "a process of Tintwell's group remains";
-}
-
-// The race the monkey found, on its own: a click on the main window while the
-// About window is up (the window manager gives the main window the focus and
-// Qt hands it back to the About window), then at once a Space on "Got It!".
-using AboutWindowRace = Monkey;
-
-TEST_F(AboutWindowRace, SpaceAtOnceAfterAClickOnTheMainWindowLeavesTheKeyboardWorking)
-{
-    GTEST_SKIP() << "Tintwell must be fixed first: within a few rounds the keyboard stops reaching the main "
-                    "window (Ctrl+C, Alt+H and the arrows do nothing, a click does not help) until the About "
-                    "window is opened and closed again";
-    const Point blocked = app_->at({212, 188}); // the red bar, under the About window's modality
-    for (int round = 1; round <= 100; ++round) {
-        const std::optional<std::string> about = app_->openAbout();
-        ASSERT_TRUE(about) << "round " << round << ": no About window";
-        desk_->must({"xdotool", "mousemove", std::to_string(blocked.x), std::to_string(blocked.y), "click",
-                     "--delay", "0", "1", "key", "--delay", "5", "space"});
-        // The Space may reach the blocked main window and be dropped; then the About window stays.
-        if (!eventually([&] { return !app_->aboutWindow(); }, 2s)) {
-            ASSERT_TRUE(app_->closeAbout(*about)) << "round " << round << ": the About window stays up";
-        }
-        ASSERT_TRUE(app_->copy()) << "round " << round << ": Ctrl+C no longer copies";
-    }
 }
 
 } // namespace
