@@ -23,6 +23,8 @@ installed=(
     "644 share/doc/tintwell/copyright"
     "644 share/icons/hicolor/32x32/apps/$app_id.png"
     "644 share/icons/hicolor/48x48/apps/$app_id.png"
+    "644 share/icons/hicolor/64x64/apps/$app_id.png"
+    "644 share/icons/hicolor/128x128/apps/$app_id.png"
     "644 share/icons/hicolor/scalable/apps/$app_id.svg"
     "644 share/man/man1/tintwell.1.gz"
     "644 share/metainfo/$app_id.metainfo.xml"
@@ -61,6 +63,8 @@ check_files() {
     local icon
     for icon in "32x32/apps/$app_id.png:PNG image data, 32 x 32," \
                 "48x48/apps/$app_id.png:PNG image data, 48 x 48," \
+                "64x64/apps/$app_id.png:PNG image data, 64 x 64," \
+                "128x128/apps/$app_id.png:PNG image data, 128 x 128," \
                 "scalable/apps/$app_id.svg:SVG Scalable Vector Graphics image"; do
         file -b "$root/share/icons/hicolor/${icon%%:*}" | grep -q -F "${icon#*:}" ||
             fail "icon ${icon%%:*} is not ${icon#*:}"
