@@ -4,8 +4,14 @@
 // pixels: window size and place, a swatch click at its scaled place, the
 // copied tag, the scaled preview, the window icon and the About logo.
 
-#include "desktop_session.h"
+#include "image.h"
 #include "layout.h"
+#include "support/process.h"
+#include "support/program.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+#include "support/x_session.h"
+#include "support/x_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +22,11 @@
 #include <stdexcept>
 #include <sstream>
 
-#ifndef TINTWELL_EXECUTABLE
-#error "TINTWELL_EXECUTABLE must name the program under test"
-#endif
-
 namespace tintwell::desktop {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testsupport;
 
 struct Resolution {
     int dpi;
@@ -73,27 +76,20 @@ class HighResolution : public ::testing::TestWithParam<Resolution> {
 protected:
     void SetUp() override
     {
+        const int dpi = GetParam().dpi;
         dir_ = std::make_unique<TempDir>("tintwell-desktop");
-        screen_ = std::make_unique<XScreen>(dir_->path(), GetParam().dpi);
+        // Room for the window at twice its size.
+        session_ = std::make_unique<XSession>(
+            dir_->path(), XSession::Options{.screen = "2048x1536x24", .dpi = dpi, .xftDpi = dpi});
+        Environment env = session_->environment();
+        env.emplace_back("WAYLAND_DISPLAY", ""); // X only, even under a Wayland desktop
+        x_ = std::make_unique<XTools>(std::move(env));
         log_ = dir_->path() / "tintwell.log";
-        Environment env = screen_->environment();
-        env.emplace_back("QT_QPA_PLATFORM", "xcb");
-        env.emplace_back("LSAN_OPTIONS", "suppressions=" TINTWELL_LSAN_SUPPRESSIONS);
-        app_ = std::make_unique<Process>(std::vector<std::string>{TINTWELL_EXECUTABLE},
-                                         Process::Options{env, log_.string()});
-        // Qt's hidden leader window carries the title too, so only a visible one counts.
-        ASSERT_TRUE(eventually(
-            [&] {
-                const std::vector<std::string> found = screen_->windows(app_->pid(), "^Tintwell$");
-                if (found.size() == 1)
-                    window_ = found[0];
-                return !window_.empty() || !app_->running();
-            },
-            30s));
+        app_ = startTintwell(x_->environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
+        window_ = waitForMainWindow(*x_, *app_, 30s);
         ASSERT_FALSE(window_.empty()) << "no Tintwell window";
-        ASSERT_TRUE(eventually([&] {
-            return lines(screen_->run({"xdotool", "getactivewindow"}).out) == std::vector<std::string>{window_};
-        })) << "the main window did not become active";
+        ASSERT_TRUE(eventually([&] { return x_->activeWindow() == window_; }))
+            << "the main window did not become active";
     }
 
     void TearDown() override
@@ -107,19 +103,15 @@ protected:
         }
         app_.reset();
         if (HasFailure())
-            std::printf("--- Tintwell's output:\n%s---\n", readText(log_).c_str());
-        screen_.reset();
+            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
+        x_.reset();
+        session_.reset();
         dir_.reset();
     }
 
-    static std::vector<std::string> lines(const std::string& text)
+    Image screenshot() const
     {
-        std::vector<std::string> result;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                result.push_back(line);
-        return result;
+        return decodeNetpbm(x_->must({"import", "-window", "root", "-depth", "8", "pam:-"}));
     }
 
     double scale() const { return GetParam().dpi / 96.0; }
@@ -129,7 +121,7 @@ protected:
     // The client area's corner on the screen: the window's bottom less the client area.
     std::pair<int, int> clientCorner() const
     {
-        const Rect g = screen_->geometry(window_);
+        const Rect g = x_->geometry(window_);
         return {g.x, g.y + g.height - device(clientHeight)};
     }
 
@@ -147,35 +139,33 @@ protected:
     {
         const std::string file = std::string(TINTWELL_SCREENSHOT_DIR) + "/tintwell-" + what + "-" +
                                  std::to_string(GetParam().dpi) + "dpi.png";
-        screen_->must({"import", "-window", window, file});
+        x_->must({"import", "-window", window, file});
     }
-
-    std::string key(const std::string& keys) const { return screen_->must({"xdotool", "key", keys}); }
 
     // Help > About by its keys (Alt+H once the menu, an override-redirect
     // popup, is shown, then A); the logo's place on the screen.
     Rect openAbout()
     {
-        key("alt+h");
-        if (!eventually([&] { return screen_->windows(app_->pid()).size() > 1; }))
+        x_->keys({"alt+h"});
+        if (!eventually([&] { return x_->visibleWindows(app_->pid()).size() > 1; }))
             throw std::runtime_error("the Help menu did not open");
-        key("a");
+        x_->keys({"a"});
         eventually([&] {
-            for (const std::string& w : screen_->windows(app_->pid()))
-                if (w != window_ && screen_->must({"xwininfo", "-id", w}).find("Override Redirect State: no") !=
-                                        std::string::npos)
+            for (const std::string& w : x_->visibleWindows(app_->pid()))
+                if (w != window_ && !x_->geometry(w).overrideRedirect)
                     about_ = w;
             return !about_.empty();
         });
         if (about_.empty())
             throw std::runtime_error("no About window");
-        const Rect g = screen_->geometry(about_);
+        const Rect g = x_->geometry(about_);
         const Rect logo = device(aboutLogo);
         return {g.x + logo.x, g.y + logo.y, logo.width, logo.height};
     }
 
     std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<XScreen> screen_;
+    std::unique_ptr<XSession> session_;
+    std::unique_ptr<XTools> x_;
     std::unique_ptr<Process> app_;
     std::filesystem::path log_;
     std::string window_;
@@ -185,20 +175,20 @@ protected:
 TEST_P(HighResolution, WindowScalesAndASwatchClickLandsOnItsSwatch)
 {
     // The menu bar above the client area, which starts where the layout puts it.
-    expectNear(screen_->geometry(window_),
+    expectNear(x_->geometry(window_),
                device(Rect{clientLeft, clientTop - menuBarHeight, clientWidth, menuBarHeight + clientHeight}),
                "window");
     const auto [left, top] = clientCorner();
 
     // Nobody owns the clipboard of a new X server, so a tag there came from Tintwell.
-    ASSERT_EQ(screen_->clipboard(), std::nullopt);
+    ASSERT_EQ(x_->selection("clipboard"), std::nullopt);
     const Rect swatch = device(lightRedSwatch);
     const int x = left + swatch.x + swatch.width / 2;
     const int y = top + swatch.y + swatch.height / 2;
-    screen_->must({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-    key("ctrl+c");
+    x_->click({x, y});
+    x_->keys({"ctrl+c"});
     std::optional<std::string> copied;
-    eventually([&] { return (copied = screen_->clipboard()) == lightRedTag; });
+    eventually([&] { return (copied = x_->selection("clipboard")) == lightRedTag; });
     EXPECT_EQ(copied.value_or("(nothing on the clipboard)"), lightRedTag);
 
     const Rect expected = device(previewColour);
@@ -206,7 +196,7 @@ TEST_P(HighResolution, WindowScalesAndASwatchClickLandsOnItsSwatch)
     const int cy = top + expected.y + expected.height / 2;
     Rect red;
     eventually([&] {
-        red = runThrough(screen_->screenshot(), cx, cy, {255, 0, 0});
+        red = runThrough(screenshot(), cx, cy, {255, 0, 0});
         return red.width > 0;
     });
     ASSERT_GT(red.width, 0) << "the preview's centre is not 255,0,0";
@@ -217,10 +207,10 @@ TEST_P(HighResolution, WindowScalesAndASwatchClickLandsOnItsSwatch)
 }
 
 // _NET_WM_ICON: width, height and that many ARGB pixels, for each size offered.
-std::vector<Image> windowIcons(const XScreen& screen, const std::string& window)
+std::vector<Image> windowIcons(const XTools& x, const std::string& window)
 {
     // xprop cuts long values short unless told how much to read.
-    const std::string text = screen.must({"xprop", "-id", window, "-len", "100000000", "-notype", "-f",
+    const std::string text = x.must({"xprop", "-id", window, "-len", "100000000", "-notype", "-f",
                                           "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
@@ -252,7 +242,7 @@ class WholeScale : public HighResolution {};
 
 TEST_P(WholeScale, WindowIconOffersTheDrawnBitmapsAndSizesForTheScreen)
 {
-    const std::vector<Image> icons = windowIcons(*screen_, window_);
+    const std::vector<Image> icons = windowIcons(*x_, window_);
     ASSERT_FALSE(icons.empty());
     std::string sizes;
     int largest = 0;
@@ -280,7 +270,7 @@ TEST_P(WholeScale, AboutLogoIsDrawnForTheScreen)
     const Image drawn = loadImage(std::string(TINTWELL_RESOURCES) + "/" + art);
     ::testing::AssertionResult same = ::testing::AssertionFailure();
     // The window maps before its first paint has reached the screen.
-    eventually([&] { return static_cast<bool>(same = samePixels(screen_->screenshot().crop(logo), drawn)); });
+    eventually([&] { return static_cast<bool>(same = samePixels(screenshot().crop(logo), drawn)); });
     keepScreenshot(about_, "about");
     EXPECT_TRUE(same) << "the logo on screen is not " << art << " pixel for pixel";
 }
@@ -311,7 +301,7 @@ TEST_P(FractionalScale, AboutLogoIsTheLargerDrawingScaledDown)
     const std::string size = std::to_string(logo.width) + "x" + std::to_string(logo.height) + "!";
     auto resized = [&](const std::string& art) {
         const std::filesystem::path file = dir_->path() / ("resized-" + art + ".png");
-        screen_->must({"convert", std::string(TINTWELL_RESOURCES) + "/" + art, "-resize", size, file.string()});
+        x_->must({"convert", std::string(TINTWELL_RESOURCES) + "/" + art, "-resize", size, file.string()});
         return loadImage(file);
     };
     const Image down = resized("about-logo@2x.png");
@@ -319,7 +309,7 @@ TEST_P(FractionalScale, AboutLogoIsTheLargerDrawingScaledDown)
     double fromDown = 0, fromUp = 0;
     // Both are far from the window's grey until the logo has been painted.
     eventually([&] {
-        const Image seen = screen_->screenshot().crop(logo);
+        const Image seen = screenshot().crop(logo);
         fromDown = distance(seen, down);
         fromUp = distance(seen, up);
         return std::min(fromDown, fromUp) < 8;

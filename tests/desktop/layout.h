@@ -3,9 +3,7 @@
 // Where the layout puts things, in device-independent pixels (its twips / 15),
 // relative to the client area below the menu bar.
 
-#include "desktop_session.h"
-
-#include <string>
+#include "image.h"
 
 namespace tintwell::desktop {
 
@@ -22,9 +20,6 @@ inline constexpr Rect previewColour{8 + 16 + 2, 152 + 24 + 2, 73 - 4, 65 - 4};
 // The About logo inside the About window: 2-pixel window border, frame at
 // (8, 0), picture box at (24, 16) with a 2-pixel line, the 200x100 picture.
 inline constexpr Rect aboutLogo{2 + 8 + 24 + 2, 2 + 0 + 16 + 2, 200, 100};
-
-inline const std::string startTag =
-    R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)";
 
 // The rectangle of `colour` through (cx, cy): its extent along that row and that column.
 inline Rect runThrough(const Image& shot, int cx, int cy, Rgb colour)

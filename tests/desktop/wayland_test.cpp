@@ -2,21 +2,22 @@
 // headless, with the key press coming from a virtual keyboard (wtype) the way
 // an on-screen keyboard sends one, and the clipboard read with wl-paste.
 
-#include "desktop_session.h"
 #include "layout.h"
+#include "support/process.h"
+#include "support/program.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+#include "sway.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#ifndef TINTWELL_EXECUTABLE
-#error "TINTWELL_EXECUTABLE must name the program under test"
-#endif
-
 namespace tintwell::desktop {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testsupport;
 
 class Wayland : public ::testing::TestWithParam<int> {
 protected:
@@ -26,13 +27,10 @@ protected:
         sway_ = std::make_unique<Sway>(dir_->path(), GetParam());
         log_ = dir_->path() / "tintwell.log";
         Environment env = sway_->clientEnvironment();
-        env.emplace_back("QT_QPA_PLATFORM", "wayland");
-        env.emplace_back("LSAN_OPTIONS", "suppressions=" TINTWELL_LSAN_WAYLAND_SUPPRESSIONS);
         // Full stacks, so that the suppressions find Qt's plugin in them
         // (the system's libraries keep no frame pointers to unwind by).
         env.emplace_back("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
-        app_ = std::make_unique<Process>(std::vector<std::string>{TINTWELL_EXECUTABLE},
-                                         Process::Options{env, log_.string()});
+        app_ = startTintwell(std::move(env), "wayland", TINTWELL_LSAN_WAYLAND_SUPPRESSIONS, log_);
         eventually(
             [&] {
                 window_ = sway_->window(app_->pid());
@@ -53,7 +51,7 @@ protected:
         }
         app_.reset();
         if (HasFailure())
-            std::printf("--- Tintwell's output:\n%s---\n", readText(log_).c_str());
+            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
         sway_.reset();
         dir_.reset();
     }

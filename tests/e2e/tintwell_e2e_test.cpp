@@ -2,32 +2,28 @@
 // input through XTEST. Each test suite gets its own X session; each test
 // starts a fresh Tintwell and ends it.
 
-#include "process.h"
-#include "x_session.h"
+#include "support/process.h"
+#include "support/program.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+#include "support/x_session.h"
+#include "support/x_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <stdexcept>
 #include <thread>
-
-#ifndef TINTWELL_EXECUTABLE
-#error "TINTWELL_EXECUTABLE must name the program under test"
-#endif
 
 namespace tintwell::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string startTag =
-    R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)";
+using namespace testsupport;
 
 // `tag` with the six hex digits of `attribute` replaced.
 std::string withColour(std::string tag, const std::string& attribute, const std::string& hex)
@@ -47,13 +43,6 @@ int channelOf(const std::string& tag, const std::string& attribute, int channel)
     if (!std::regex_search(tag, m, colour))
         return -1;
     return std::stoi(m[1].str().substr(static_cast<std::size_t>(channel) * 2, 2), nullptr, 16);
-}
-
-std::string hex(Rgb c)
-{
-    char six[8];
-    std::snprintf(six, sizeof six, "%02X%02X%02X", c.red, c.green, c.blue);
-    return six;
 }
 
 // Positions below are relative to the client area under the menu bar, from
@@ -97,22 +86,15 @@ constexpr Point textColorOption{px(typeFrame.x + 240) + 10, centreOf(typeFrame, 
 // at (88, 232, 81, 25) in the frame.
 constexpr Point gotItButton{2 + 8 + 88 + 40, 2 + 0 + 232 + 12};
 
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class TintwellE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         try {
-            std::string pattern = (std::filesystem::temp_directory_path() / "tintwell-e2e-XXXXXX").string();
-            if (mkdtemp(pattern.data()) == nullptr)
-                throw std::runtime_error("mkdtemp failed for " + pattern);
-            dir_ = pattern;
+            tempDir_ = std::make_unique<TempDir>("tintwell-e2e");
+            dir_ = tempDir_->path();
             session_ = std::make_unique<XSession>(dir_);
+            x_ = std::make_unique<XTools>(session_->environment());
         } catch (const std::exception& e) {
             startError_ = e.what();
         }
@@ -120,41 +102,23 @@ protected:
 
     static void TearDownTestSuite()
     {
+        x_.reset();
         session_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
+        tempDir_.reset();
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(session_) << "the X session did not start: " << startError_;
+        ASSERT_TRUE(x_) << "the X session did not start: " << startError_;
         log_ = dir_ / ("tintwell-" + std::to_string(++started_) + ".log");
-        Environment env = session_->environment();
-        env.emplace_back("QT_QPA_PLATFORM", "xcb");
-        // LeakSanitizer (sanitizer build only) sees one block that libdbus
-        // keeps until exit; everything else is still checked.
-        env.emplace_back("LSAN_OPTIONS", "suppressions=" TINTWELL_LSAN_SUPPRESSIONS);
-        app_ = std::make_unique<Process>(std::vector<std::string>{TINTWELL_EXECUTABLE},
-                                         Process::Options{env, log_.string()});
-
-        // Qt's hidden leader window carries the title too, so only a visible one counts.
-        eventually(
-            [&] {
-                const std::vector<std::string> found =
-                    lines(session_
-                              ->run({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                     std::to_string(app_->pid()), "--name", "^Tintwell$"})
-                              .out);
-                if (found.size() == 1)
-                    window_ = found[0];
-                return found.size() == 1 || !app_->running();
-            },
-            30s);
+        // LeakSanitizer sees one block that libdbus keeps until exit; everything else is still checked.
+        app_ = startTintwell(x().environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
+        window_ = waitForMainWindow(x(), *app_, 30s);
         ASSERT_FALSE(window_.empty()) << "no visible Tintwell window; Tintwell "
                                       << (app_->running() ? "is running" : "has ended");
-        ASSERT_TRUE(eventually([&] { return session_->activeWindow() == window_; }))
+        ASSERT_TRUE(eventually([&] { return x().activeWindow() == window_; }))
             << "the main window did not become active";
-        const WindowGeometry g = session_->geometry(window_);
+        const WindowGeometry g = x().geometry(window_);
         client_ = {g.x, g.y + g.height - clientHeight};
     }
 
@@ -168,22 +132,9 @@ protected:
             std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
     }
 
-    const XSession& x() const { return *session_; }
+    const XTools& x() const { return *x_; }
 
     Point at(Point inClient) const { return {client_.x + inClient.x, client_.y + inClient.y}; }
-
-    // XTEST keeps motion and button events in order, so no --sync (which, in
-    // Debian 12's xdotool, stalls for 15 s when the pointer is already there).
-    void click(Point absolute) const
-    {
-        x().must({"xdotool", "mousemove", std::to_string(absolute.x), std::to_string(absolute.y), "click", "1"});
-    }
-
-    void keys(std::vector<std::string> names) const
-    {
-        names.insert(names.begin(), {"xdotool", "key"});
-        x().must(names);
-    }
 
     // Waits until the pixels at `points` equal `expected`, or the bound runs
     // out; returns what was seen last.
@@ -191,7 +142,7 @@ protected:
     {
         std::vector<Rgb> seen;
         eventually([&] {
-            const Screenshot shot = x().screenshot();
+            const Picture shot = x().screenshot();
             seen.clear();
             for (Point p : points)
                 seen.push_back(shot.at(p));
@@ -212,7 +163,7 @@ protected:
                       {x().environment(), (dir_ / "xclip.log").string()});
         if (!eventually([&] { return x().selection("clipboard") == standIn; }))
             throw std::runtime_error("xclip did not take the clipboard");
-        keys({"ctrl+c"});
+        x().keys({"ctrl+c"});
         std::optional<std::string> text;
         eventually([&] {
             text = x().selection("clipboard");
@@ -232,10 +183,10 @@ protected:
     // Alt+H, A: waits for the Help menu to drop down before choosing About.
     std::optional<std::string> openAbout() const
     {
-        keys({"alt+h"});
+        x().keys({"alt+h"});
         if (!eventually([&] { return x().visibleWindows(app_->pid()).size() > 1; }))
             throw std::runtime_error("the Help menu did not open");
-        keys({"a"});
+        x().keys({"a"});
         std::optional<std::string> about;
         eventually([&] { return (about = aboutWindow()).has_value(); });
         return about;
@@ -246,7 +197,7 @@ protected:
     ::testing::AssertionResult closeAboutWithGotIt(const std::string& about) const
     {
         const WindowGeometry g = x().geometry(about);
-        click({g.x + gotItButton.x, g.y + gotItButton.y});
+        x().click({g.x + gotItButton.x, g.y + gotItButton.y});
         if (!eventually([&] { return !aboutWindow(); }))
             return ::testing::AssertionFailure() << "the About window is still shown after Got It!";
         if (!eventually([&] { return x().activeWindow() == window_; }))
@@ -255,8 +206,10 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    static inline std::unique_ptr<TempDir> tempDir_;
     static inline std::filesystem::path dir_;
     static inline std::unique_ptr<XSession> session_;
+    static inline std::unique_ptr<XTools> x_;
     static inline std::string startError_;
     static inline int started_ = 0;
 
@@ -371,11 +324,11 @@ TEST_P(SwatchPick, ShowsInThePixelsAndInTheTag)
 {
     const SwatchCase& c = GetParam();
     if (c.textColorFirst) {
-        click(at(textColorOption));
+        x().click(at(textColorOption));
         ASSERT_EQ(pixelsOnceEqual({at(preview)}, {{0, 128, 128}}), (std::vector<Rgb>{{0, 128, 128}}))
             << "the preview does not show the text colour";
     }
-    click(at(swatch(c.swatch)));
+    x().click(at(swatch(c.swatch)));
     const std::vector<Rgb> seen =
         pixelsOnceEqual({at(preview), at(sampleBackground)}, {c.preview, c.sampleBackground});
     EXPECT_EQ(seen[0], c.preview) << "preview";
@@ -413,7 +366,7 @@ TEST_F(TintwellE2E, DraggingTheGreenThumbShowsInThePreviewBeforeTheButtonIsRelea
     EXPECT_EQ(pixelsOnceEqual({at(preview)}, {{128, green, 0}}), (std::vector<Rgb>{{128, green, 0}}));
 
     // The dragged bar has the focus; one step from its value must give the tag's value plus one.
-    keys({"Right"});
+    x().keys({"Right"});
     EXPECT_EQ(copyWithCtrlC(), withColour(startTag, "bgcolor", hex({128, green + 1, 0})));
 }
 
@@ -433,9 +386,9 @@ TEST_P(SingleStep, MovesTheBarByExactlyOne)
 {
     const StepCase& c = GetParam();
     if (c.key != nullptr)
-        keys({c.key});
+        x().keys({c.key});
     else
-        click(at(c.where));
+        x().click(at(c.where));
     EXPECT_EQ(copyWithCtrlC(), withColour(startTag, "bgcolor", c.bgcolor));
 }
 
@@ -450,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Bars, SingleStep, ::testing::ValuesIn(stepCases),
 
 TEST_F(TintwellE2E, CtrlCInTheHtmlCodeFieldWithPartOfItSelectedCopiesTheWholeTag)
 {
-    click(at(htmlCodeField));
-    keys({"Home", "shift+Right", "shift+Right", "shift+Right"});
+    x().click(at(htmlCodeField));
+    x().keys({"Home", "shift+Right", "shift+Right", "shift+Right"});
     // The field's own selection lands on PRIMARY; it must not be what Ctrl+C copies.
     ASSERT_TRUE(eventually([&] { return x().selection("primary") == "<bo"; }))
         << "PRIMARY holds " << x().selection("primary").value_or("nothing");
@@ -470,7 +423,7 @@ TEST_F(TintwellE2E, CopyReplacesEveryFormatTheClipboardHeld)
     };
     ASSERT_TRUE(eventually([&] { return hasImage(targets()); })) << "xclip did not offer the picture";
 
-    keys({"ctrl+c"});
+    x().keys({"ctrl+c"});
     std::optional<std::string> text;
     EXPECT_TRUE(eventually([&] { return (text = x().selection("clipboard")).has_value(); }))
         << "no text on the clipboard after Ctrl+C";
@@ -491,8 +444,8 @@ TEST_F(TintwellE2E, AboutWindowIsCentredModalAndClosedOnlyByGotIt)
     EXPECT_EQ(g.x, static_cast<int>(std::floor(screen.x / 2.0 - g.width / 2.0)));
     EXPECT_EQ(g.y, static_cast<int>(std::floor(screen.y / 2.0 - g.height / 2.0)));
 
-    keys({"Escape"});
-    click(at(swatch(13))); // the main window takes no input meanwhile
+    x().keys({"Escape"});
+    x().click(at(swatch(13))); // the main window takes no input meanwhile
     // Neither has a visible effect to wait for; give them time to have one.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(aboutWindow(), about) << "Esc or a click on the main window closed the About window";
@@ -524,16 +477,16 @@ TEST_P(Exit, EndsTheProcessWithStatusZero)
     exitExpected_ = true;
     switch (c.ending) {
     case Ending::FileExitKeys:
-        keys({"alt+f"});
+        x().keys({"alt+f"});
         ASSERT_TRUE(eventually([&] { return x().visibleWindows(app_->pid()).size() > 1; }))
             << "the File menu did not open";
-        keys({"e"});
+        x().keys({"e"});
         break;
     case Ending::WindowManagerClose: // openbox sends WM_DELETE_WINDOW
         x().must({"wmctrl", "-i", "-c", window_});
         break;
     case Ending::AltF4: // openbox's own binding
-        keys({"alt+F4"});
+        x().keys({"alt+F4"});
         break;
     }
     const std::optional<int> status = app_->waitForExit(30s);

@@ -4,7 +4,14 @@
 // small screen and a low or high resolution. Every test has an X server of
 // its own.
 
-#include "desktop.h"
+#include "app.h"
+#include "layout.h"
+#include "support/process.h"
+#include "support/program.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+#include "support/x_session.h"
+#include "support/x_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +28,7 @@ namespace tintwell::reliability {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string startTag =
-    R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)";
+using namespace testsupport;
 
 constexpr Rgb lightRed{255, 0, 0};
 
@@ -48,34 +53,27 @@ protected:
         if (HasFailure() && app_)
             std::printf("--- Tintwell's output:\n%s---\n", app_->log().c_str());
         app_.reset();
-        desk_.reset();
-        standard_.reset();
-        custom_.reset();
+        x_.reset();
+        session_.reset();
         dir_.reset();
     }
 
-    void startStandard()
+    void startSession(const XSession::Options& options = {})
     {
-        standard_ = std::make_unique<e2e::XSession>(dir_->path());
-        desk_ = std::make_unique<Desk>(standard_->environment());
-    }
-
-    void startCustom(const ServerOptions& options)
-    {
-        custom_ = std::make_unique<CustomSession>(dir_->path(), options);
-        desk_ = std::make_unique<Desk>(custom_->environment());
+        session_ = std::make_unique<XSession>(dir_->path(), options);
+        x_ = std::make_unique<XTools>(session_->environment());
     }
 
     void startApp(bool waitUntilActive = true)
     {
-        app_ = std::make_unique<App>(*desk_, dir_->path() / "tintwell.log", dir_->path());
+        app_ = std::make_unique<App>(*x_, dir_->path() / "tintwell.log", dir_->path());
         if (waitUntilActive) {
-            ASSERT_TRUE(eventually([&] { return desk_->activeWindow() == app_->window(); }))
+            ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
                 << "the main window did not become active";
         }
     }
 
-    Rgb pixel(Point absolute) const { return desk_->grab({absolute.x, absolute.y, 1, 1}).at(absolute); }
+    Rgb pixel(Point absolute) const { return x_->grab({absolute.x, absolute.y, 1, 1}).at(absolute); }
 
     bool previewShows(Rgb colour) const
     {
@@ -84,8 +82,8 @@ protected:
 
     ::testing::AssertionResult aboutCentred(const std::string& about) const
     {
-        const WindowGeometry g = desk_->geometry(about);
-        const Point screen = desk_->screenSize();
+        const WindowGeometry g = x_->geometry(about);
+        const Point screen = x_->screenSize();
         const double s = app_->scale();
         const int expectedX = static_cast<int>(std::floor(screen.x / 2.0 - g.width / 2.0));
         const int expectedY = static_cast<int>(std::floor(screen.y / 2.0 - g.height / 2.0));
@@ -102,9 +100,8 @@ protected:
     }
 
     std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<e2e::XSession> standard_;
-    std::unique_ptr<CustomSession> custom_;
-    std::unique_ptr<Desk> desk_;
+    std::unique_ptr<XSession> session_;
+    std::unique_ptr<XTools> x_;
     std::unique_ptr<App> app_;
 };
 
@@ -122,13 +119,13 @@ class ServerGoesAway : public Fault, public ::testing::WithParamInterface<Server
 TEST_P(ServerGoesAway, EndsWithStatusOneAndNoCoreDump)
 {
     const ServerDeathCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startCustom({}));
+    ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
     if (c.aboutOpen) {
         ASSERT_TRUE(app_->openAbout()) << "no About window";
     }
 
-    ASSERT_EQ(::kill(custom_->server().pid(), c.signal), 0);
+    ASSERT_EQ(::kill(session_->server().pid(), c.signal), 0);
     const auto killed = std::chrono::steady_clock::now();
     const std::optional<int> status = app_->process().waitForExit(10s);
     ASSERT_TRUE(status) << "Tintwell still runs 10 s after its X server went away";
@@ -165,7 +162,7 @@ class Signal : public Fault, public ::testing::WithParamInterface<SignalCase> {}
 TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
 {
     const SignalCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startStandard());
+    ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
     bool buttonDown = false;
     switch (c.busy) {
@@ -176,10 +173,10 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
         break;
     case Busy::ContextMenuOpen: { // the tag field's menu, another nested loop
         const Point field = app_->at({100, 313});
-        desk_->must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "3"});
+        x_->must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "3"});
         ASSERT_TRUE(eventually([&] {
-            for (const std::string& w : desk_->visibleWindows(app_->pid()))
-                if (desk_->geometry(w).overrideRedirect)
+            for (const std::string& w : x_->visibleWindows(app_->pid()))
+                if (x_->geometry(w).overrideRedirect)
                     return true;
             return false;
         })) << "no context menu";
@@ -187,8 +184,8 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
     }
     case Busy::DraggingThumb: {
         const Point thumb = app_->at({152 + 27, 208}); // the green thumb, at 0
-        desk_->must({"xdotool", "mousemove", std::to_string(thumb.x), std::to_string(thumb.y), "mousedown", "1",
-                     "mousemove", std::to_string(thumb.x + 30), std::to_string(thumb.y)});
+        x_->must({"xdotool", "mousemove", std::to_string(thumb.x), std::to_string(thumb.y), "mousedown", "1",
+                  "mousemove", std::to_string(thumb.x + 30), std::to_string(thumb.y)});
         buttonDown = true;
         ASSERT_TRUE(eventually([&] { return pixel(app_->at(layout::preview)).green > 0; }))
             << "the thumb did not move";
@@ -201,13 +198,13 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
     const auto sent = std::chrono::steady_clock::now();
     const std::optional<int> status = app_->process().waitForExit(10s);
     if (buttonDown)
-        desk_->run({"xdotool", "mouseup", "1"});
+        x_->run({"xdotool", "mouseup", "1"});
     ASSERT_TRUE(status) << "Tintwell still runs 10 s after signal " << c.signal;
     std::printf("%s: Tintwell exited with status %d %.2f s after signal %d\n", c.name, *status, secondsSince(sent),
                 c.signal);
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s)) << "a process of Tintwell's group remains";
-    EXPECT_TRUE(desk_->visibleWindows(app_->pid()).empty()) << "a window of Tintwell is still shown";
+    EXPECT_TRUE(x_->visibleWindows(app_->pid()).empty()) << "a window of Tintwell is still shown";
 }
 
 const SignalCase signalCases[] = {
@@ -227,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signal, ::testing::ValuesIn(signalCases),
 
 TEST_F(Fault, WithoutAWindowManagerTheWindowWorksAndTheAboutWindowIsCentred)
 {
-    ASSERT_NO_FATAL_FAILURE(startCustom({.windowManager = false}));
+    ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));
     ASSERT_NO_FATAL_FAILURE(startApp(false));
     // Nothing moves it: it is where the program put it.
     const WindowGeometry& g = app_->startGeometry();
@@ -236,9 +233,9 @@ TEST_F(Fault, WithoutAWindowManagerTheWindowWorksAndTheAboutWindowIsCentred)
     EXPECT_EQ(g.width, layout::clientWidth);
 
     // No one hands out the focus; a click makes Qt take it.
-    desk_->click(app_->at(layout::swatch(13)));
+    x_->click(app_->at(layout::swatch(13)));
     ASSERT_TRUE(previewShows(lightRed)) << "the click on light red did not land";
-    ASSERT_TRUE(eventually([&] { return desk_->focusWindow() == app_->window(); })) << "no focus after a click";
+    ASSERT_TRUE(eventually([&] { return x_->focusWindow() == app_->window(); })) << "no focus after a click";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
     const std::optional<std::string> about = app_->openAbout();
@@ -247,9 +244,9 @@ TEST_F(Fault, WithoutAWindowManagerTheWindowWorksAndTheAboutWindowIsCentred)
     ASSERT_TRUE(app_->closeAbout(*about)) << "the About window stays up after Got It!";
     EXPECT_EQ(app_->copy(), withBackground("FF0000")) << "the keyboard did not come back to the main window";
 
-    desk_->keys({"alt+f"});
-    ASSERT_TRUE(eventually([&] { return desk_->visibleWindows(app_->pid()).size() > 1; })) << "no File menu";
-    desk_->keys({"e"});
+    x_->keys({"alt+f"});
+    ASSERT_TRUE(eventually([&] { return x_->visibleWindows(app_->pid()).size() > 1; })) << "no File menu";
+    x_->keys({"e"});
     const std::optional<int> status = app_->process().waitForExit(10s);
     ASSERT_TRUE(status) << "File > Exit did not end Tintwell";
     EXPECT_EQ(*status, 0);
@@ -259,10 +256,10 @@ TEST_F(Fault, WithoutAWindowManagerTheWindowWorksAndTheAboutWindowIsCentred)
 
 TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
 {
-    ASSERT_NO_FATAL_FAILURE(startCustom({}));
+    ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
-    ASSERT_EQ(::kill(custom_->windowManager()->pid(), SIGKILL), 0);
-    ASSERT_TRUE(custom_->windowManager()->waitForExit(10s)) << "openbox did not end";
+    ASSERT_EQ(::kill(session_->windowManager()->pid(), SIGKILL), 0);
+    ASSERT_TRUE(session_->windowManager()->waitForExit(10s)) << "openbox did not end";
 
     // Qt takes the window for inactive only a moment after the window manager
     // is gone, and a click before that does not activate it again (Qt's own
@@ -271,23 +268,23 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
     const Point redBarEdge = app_->at({250, 176});
     const Rgb focusFrame = pixel(redBarEdge);
     ASSERT_TRUE(eventually([&] { return pixel(redBarEdge) != focusFrame; })) << "the window stays active";
-    desk_->click(app_->at(layout::swatch(13)));
+    x_->click(app_->at(layout::swatch(13)));
     ASSERT_TRUE(previewShows(lightRed)) << "the click on light red did not land without a window manager";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
-    ASSERT_NO_THROW(custom_->startWindowManager());
+    ASSERT_NO_THROW(session_->startWindowManager());
     // openbox lists a window once it has taken it over.
     char listed[32];
     std::snprintf(listed, sizeof listed, "0x%lx", std::stoul(app_->window()));
     ASSERT_TRUE(eventually([&] {
-        return desk_->run({"xprop", "-root", "_NET_CLIENT_LIST"}).out.find(listed) != std::string::npos;
+        return x_->run({"xprop", "-root", "_NET_CLIENT_LIST"}).out.find(listed) != std::string::npos;
     })) << "the new openbox did not take the window";
-    desk_->must({"wmctrl", "-i", "-a", app_->window()});
-    ASSERT_TRUE(eventually([&] { return desk_->activeWindow() == app_->window(); }))
+    x_->must({"wmctrl", "-i", "-a", app_->window()});
+    ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
         << "the new openbox could not activate the window";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
-    desk_->must({"wmctrl", "-i", "-c", app_->window()});
+    x_->must({"wmctrl", "-i", "-c", app_->window()});
     const std::optional<int> status = app_->process().waitForExit(10s);
     ASSERT_TRUE(status) << "the new openbox could not close the window";
     EXPECT_EQ(*status, 0);
@@ -303,18 +300,18 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
 // in turn gives that order every time.
 TEST_F(Fault, SpaceRightAfterAClickUnderTheAboutWindowLeavesTheKeyboardWorking)
 {
-    ASSERT_NO_FATAL_FAILURE(startCustom({}));
+    ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
     const std::optional<std::string> tag = app_->copy();
     ASSERT_TRUE(tag) << "Ctrl+C does not copy";
-    const pid_t openbox = custom_->windowManager()->pid();
+    const pid_t openbox = session_->windowManager()->pid();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(app_->openAbout()) << "no About window";
         ASSERT_EQ(::kill(app_->pid(), SIGSTOP), 0);
-        desk_->click(app_->at({212, 188})); // the red bar
+        x_->click(app_->at({212, 188})); // the red bar
         std::this_thread::sleep_for(300ms); // for openbox to send WM_TAKE_FOCUS
-        desk_->keys({"space"});
+        x_->keys({"space"});
         ASSERT_EQ(::kill(openbox, SIGSTOP), 0);
         ASSERT_EQ(::kill(app_->pid(), SIGCONT), 0);
         const bool closed = eventually([&] { return !app_->aboutWindow(); });
@@ -337,18 +334,19 @@ class ClipboardFight : public Fault, public ::testing::WithParamInterface<FightC
 TEST_P(ClipboardFight, NeverHangsTheProgramNorServesAWrongTag)
 {
     const FightCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startStandard());
+    ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
 
     const std::filesystem::path reads = dir_->path() / "reads.txt";
     auto fighter = std::make_unique<Process>(std::vector<std::string>{"sh", "-c", c.fighter},
-                                             Process::Options{desk_->environment(), (dir_->path() / "fighter.log").string()});
+                                             Process::Options{x_->environment(), (dir_->path() / "fighter.log").string()});
     // Reads the clipboard all along: what Tintwell serves must be a tag it showed.
     auto reader = std::make_unique<Process>(
         std::vector<std::string>{"sh", "-c",
                                  "while :; do xclip -selection clipboard -o 2>/dev/null; echo; echo @@; sleep 0.02; done"},
-        Process::Options{desk_->environment(), reads.string()});
-    ASSERT_TRUE(eventually([&] { return desk_->clipboard() == "other"; })) << "the fighter did not take the clipboard";
+        Process::Options{x_->environment(), reads.string()});
+    ASSERT_TRUE(eventually([&] { return x_->selection("clipboard") == "other"; }))
+        << "the fighter did not take the clipboard";
 
     struct Pick {
         int swatch;
@@ -361,10 +359,10 @@ TEST_P(ClipboardFight, NeverHangsTheProgramNorServesAWrongTag)
     int presses = 0;
     for (int round = 0; round < 2; ++round)
         for (const Pick& p : picks) {
-            desk_->click(app_->at(layout::swatch(p.swatch)));
+            x_->click(app_->at(layout::swatch(p.swatch)));
             shownTags.insert(withBackground(p.hex));
             ASSERT_TRUE(previewShows(p.shown)) << "Tintwell did not show swatch " << p.swatch << " during the fight";
-            desk_->must({"xdotool", "key", "--repeat", "20", "--delay", "20", "ctrl+c"});
+            x_->must({"xdotool", "key", "--repeat", "20", "--delay", "20", "ctrl+c"});
             presses += 20;
         }
     fighter.reset();
@@ -412,7 +410,10 @@ class Screen : public Fault, public ::testing::WithParamInterface<ScreenCase> {}
 TEST_P(Screen, TheWindowIsUsableAndTheAboutWindowCentred)
 {
     const ScreenCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startCustom({.screen = c.screen, .dpi = c.dpi}));
+    XSession::Options options{.screen = c.screen, .dpi = c.dpi};
+    if (c.dpi != 96)
+        options.xftDpi = c.dpi; // as a desktop sets it for a screen it scales for
+    ASSERT_NO_FATAL_FAILURE(startSession(options));
     ASSERT_NO_FATAL_FAILURE(startApp());
 
     // Qt scales the window by the resolution over 96, or leaves it as it is
@@ -428,22 +429,22 @@ TEST_P(Screen, TheWindowIsUsableAndTheAboutWindowCentred)
                 menuBar);
 
     // Its title bar stays on the screen, so it can be moved.
-    const std::string extents = desk_->must({"xprop", "-id", app_->window(), "_NET_FRAME_EXTENTS"});
+    const std::string extents = x_->must({"xprop", "-id", app_->window(), "_NET_FRAME_EXTENTS"});
     std::smatch e;
     ASSERT_TRUE(std::regex_search(extents, e, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) << extents;
     EXPECT_GE(g.x - std::stoi(e[1]), 0);
     EXPECT_GE(g.y - std::stoi(e[3]), 0);
 
     const Point swatch = app_->at(layout::swatch(13));
-    const Point screen = desk_->screenSize();
+    const Point screen = x_->screenSize();
     ASSERT_TRUE(swatch.x < screen.x && swatch.y < screen.y) << "light red is off the screen";
-    desk_->click(swatch);
+    x_->click(swatch);
     EXPECT_TRUE(previewShows(lightRed)) << "the click on light red did not land";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
     const std::optional<std::string> about = app_->openAbout();
     ASSERT_TRUE(about) << "no About window";
-    const WindowGeometry a = desk_->geometry(*about);
+    const WindowGeometry a = x_->geometry(*about);
     std::printf("%s: About window %dx%d+%d+%d\n", c.name, a.width, a.height, a.x, a.y);
     EXPECT_TRUE(aboutCentred(*about));
     ASSERT_TRUE(app_->closeAbout(*about)) << "the About window stays up after Got It!";

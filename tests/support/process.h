@@ -1,8 +1,8 @@
 #pragma once
 
-// Child processes for the end-to-end tests: short commands whose output we
-// read, and long-running ones (X server, window manager, Tintwell, clipboard
-// owners) that live in their own process group and are ended with it.
+// Child processes for the tests on a real desktop: short commands whose output
+// we read, and long-running ones (display server, window manager, Tintwell,
+// clipboard owners) that live in their own process group and are ended with it.
 
 #include <chrono>
 #include <optional>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace tintwell::e2e {
+namespace tintwell::testsupport {
 
 // Variables set on top of this process's own environment.
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -27,6 +27,9 @@ struct CommandResult {
 // still running after `bound` is killed and reported with exit code -1.
 CommandResult runCommand(const std::vector<std::string>& argv, const Environment& env = {},
                          std::chrono::milliseconds bound = std::chrono::seconds(30));
+// Like runCommand, but throws with the error output unless argv exits with
+// status 0; returns its output.
+std::string mustRun(const std::vector<std::string>& argv, const Environment& env = {});
 
 class Process {
 public:
@@ -74,4 +77,4 @@ bool eventually(Predicate done, std::chrono::milliseconds bound = std::chrono::s
     }
 }
 
-} // namespace tintwell::e2e
+} // namespace tintwell::testsupport

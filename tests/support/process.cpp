@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace tintwell::e2e {
+namespace tintwell::testsupport {
 namespace {
 
 std::vector<std::string> mergedEnvironment(const Environment& overrides)
@@ -177,6 +177,18 @@ CommandResult runCommand(const std::vector<std::string>& argv, const Environment
     return result;
 }
 
+std::string mustRun(const std::vector<std::string>& argv, const Environment& env)
+{
+    CommandResult r = runCommand(argv, env);
+    if (r.exitCode != 0) {
+        std::string command;
+        for (const std::string& word : argv)
+            command += (command.empty() ? "" : " ") + word;
+        throw std::runtime_error(command + " exited with " + std::to_string(r.exitCode) + ": " + r.err);
+    }
+    return std::move(r.out);
+}
+
 Process::Process(const std::vector<std::string>& argv, const Options& options)
 {
     const int in = openOrThrow("/dev/null", O_RDONLY);
@@ -244,4 +256,4 @@ void Process::end()
     reap(0);
 }
 
-} // namespace tintwell::e2e
+} // namespace tintwell::testsupport

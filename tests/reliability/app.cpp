@@ -1,0 +1,107 @@
+#include "app.h"
+
+#include "layout.h"
+#include "support/program.h"
+#include "support/text.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+namespace tintwell::reliability {
+
+using namespace std::chrono_literals;
+using testsupport::eventually;
+
+App::App(const XTools& x, const std::filesystem::path& log, const std::filesystem::path& scratch)
+    : x_(x), log_(log), scratch_(scratch)
+{
+    process_ = testsupport::startTintwell(x_.environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
+    window_ = testsupport::waitForMainWindow(x_, *process_, 60s);
+    if (window_.empty())
+        throw std::runtime_error("no Tintwell window; its output:\n" + this->log());
+    start_ = x_.geometry(window_);
+    scale_ = start_.width / static_cast<double>(layout::clientWidth);
+}
+
+App::~App() { process_->end(); }
+
+Point App::at(Point inClient) const
+{
+    const int clientTop = start_.y + start_.height - static_cast<int>(std::lround(layout::clientHeight * scale_));
+    return {start_.x + static_cast<int>(std::lround(inClient.x * scale_)),
+            clientTop + static_cast<int>(std::lround(inClient.y * scale_))};
+}
+
+std::string App::log() const { return testsupport::readAll(log_); }
+
+namespace {
+
+// Gives `selection` to a stand-in, runs `act`, then waits until someone else
+// serves it. The stand-in keeps an earlier content from passing for a new one.
+std::optional<std::string> afterStandIn(const XTools& x, const std::filesystem::path& scratch,
+                                        const std::string& selection, const std::function<void()>& act)
+{
+    const std::string standIn = selection + " before the test's keys";
+    const std::filesystem::path file = scratch / ("stand-in-" + selection + ".txt");
+    std::ofstream(file, std::ios::binary) << standIn;
+    Process owner({"xclip", "-quiet", "-selection", selection, "-i", file.string()},
+                  {x.environment(), (scratch / "xclip.log").string()});
+    auto read = [&] { return x.selection(selection); };
+    if (!eventually([&] { return read() == standIn; }))
+        throw std::runtime_error("xclip did not take " + selection);
+    act();
+    std::optional<std::string> text;
+    if (!eventually([&] {
+            text = read();
+            return text && *text != standIn;
+        }))
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> App::copy() const
+{
+    return afterStandIn(x_, scratch_, "clipboard", [&] { x_.keys({"ctrl+c"}); });
+}
+
+std::optional<std::string> App::fieldText() const
+{
+    return afterStandIn(x_, scratch_, "primary", [&] {
+        const Point field = at(layout::htmlCode);
+        x_.must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "1", "key",
+                 "ctrl+a"});
+    });
+}
+
+std::optional<std::string> App::aboutWindow() const
+{
+    for (const std::string& w : x_.visibleWindows(pid()))
+        if (w != window_ && !x_.geometry(w).overrideRedirect)
+            return w;
+    return std::nullopt;
+}
+
+std::optional<std::string> App::openAbout() const
+{
+    x_.keys({"alt+h"});
+    if (!eventually([&] { return x_.visibleWindows(pid()).size() > 1; }))
+        throw std::runtime_error("the Help menu did not open");
+    x_.keys({"a"});
+    std::optional<std::string> about;
+    eventually([&] { return (about = aboutWindow()).has_value(); });
+    return about;
+}
+
+bool App::closeAbout(const std::string& about) const
+{
+    const WindowGeometry g = x_.geometry(about);
+    x_.click({g.x + static_cast<int>(std::lround(layout::gotIt.x * scale_)),
+              g.y + static_cast<int>(std::lround(layout::gotIt.y * scale_))});
+    return eventually([&] { return !aboutWindow(); });
+}
+
+} // namespace tintwell::reliability

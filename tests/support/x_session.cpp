@@ -1,0 +1,136 @@
+#include "x_session.h"
+
+#include "private_dirs.h"
+#include "text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace tintwell::testsupport {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Xvfb writes the display number it chose, then a newline, to -displayfd.
+std::string readDisplayNumber(int fd, Process& xvfb, const fs::path& log)
+{
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (number.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
+            throw std::runtime_error("Xvfb named no display in time; its log:\n" + readAll(log));
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !xvfb.running())
+            throw std::runtime_error("Xvfb did not start; its log:\n" + readAll(log));
+        number += c;
+    }
+    number.pop_back();
+    return number;
+}
+
+} // namespace
+
+XSession::XSession(const fs::path& dir) : XSession(dir, Options{}) {}
+
+XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir)
+{
+    makePrivateDirs(dir_);
+
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    const fs::path xvfbLog = dir_ / "xvfb.log";
+    try {
+        xvfb_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", options.screen,
+                                     "-dpi", std::to_string(options.dpi), "-nolisten", "tcp",
+                                     // Else the server resets whenever its last client leaves, as our
+                                     // short-lived polls do under a window manager still connecting,
+                                     // and a reset forgets Xft.dpi.
+                                     "-noreset"},
+            Process::Options{{}, xvfbLog.string(), ends[1]});
+        close(ends[1]);
+        ends[1] = -1; // so that Xvfb holds the only write end
+        display_ = ":" + readDisplayNumber(ends[0], *xvfb_, xvfbLog);
+        close(ends[0]);
+    } catch (...) {
+        for (int fd : ends)
+            if (fd >= 0)
+                close(fd);
+        throw;
+    }
+
+    if (options.xftDpi)
+        setXftDpi(*options.xftDpi);
+    if (options.windowManager)
+        startWindowManager();
+}
+
+XSession::~XSession()
+{
+    openbox_.reset();
+    xvfb_.reset();
+}
+
+Environment XSession::environment() const
+{
+    Environment env = privateDirs(dir_);
+    env.emplace_back("DISPLAY", display_);
+    return env;
+}
+
+void XSession::setXftDpi(int dpi) const
+{
+    const fs::path resources = dir_ / "Xresources";
+    std::ofstream(resources) << "Xft.dpi: " << dpi << "\n";
+    mustRun({"xrdb", "-nocpp", "-merge", resources.string()}, environment());
+    const std::string merged = mustRun({"xrdb", "-query"}, environment());
+    if (merged.find("Xft.dpi:\t" + std::to_string(dpi)) == std::string::npos)
+        throw std::runtime_error("xrdb did not set Xft.dpi; the resources are:\n" + merged);
+}
+
+void XSession::startWindowManager()
+{
+    // openbox marks the root window early in its start-up, but a window mapped
+    // before the start-up ends can stay unmanaged; --startup runs once it has.
+    const fs::path ready = dir_ / ("openbox-ready-" + std::to_string(++windowManagersStarted_));
+    if (ready.string().find('\'') != std::string::npos)
+        throw std::runtime_error("no quote allowed in " + ready.string());
+    const fs::path openboxLog = dir_ / "openbox.log";
+    // --sm-disable: a session manager of the user's must not learn of it.
+    openbox_ = std::make_unique<Process>(
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch '" + ready.string() + "'"},
+        Process::Options{environment(), openboxLog.string()});
+    const bool managing = eventually(
+        [&] {
+            if (!openbox_->running())
+                return true;
+            if (!fs::exists(ready))
+                return false;
+            // One that was killed leaves its mark behind, naming a window gone.
+            const std::string mark = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).out;
+            const std::size_t at = mark.find("window id # ");
+            return at != std::string::npos &&
+                   runCommand({"xwininfo", "-id", mark.substr(at + 12)}, environment()).exitCode == 0;
+        },
+        30s);
+    if (!managing || !openbox_->running())
+        throw std::runtime_error("openbox did not take over " + display_ + " (Xvfb " +
+                                 (xvfb_->running() ? "running" : "ended") + "); openbox's log:\n" +
+                                 readAll(openboxLog) + "Xvfb's log:\n" + readAll(dir_ / "xvfb.log"));
+}
+
+} // namespace tintwell::testsupport

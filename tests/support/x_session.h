@@ -1,0 +1,52 @@
+#pragma once
+
+// A private X session: Xvfb on a display number it picks itself, so that
+// sessions run side by side, and openbox managing it unless told otherwise.
+
+#include "process.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tintwell::testsupport {
+
+class XSession {
+public:
+    struct Options {
+        std::string screen = "1024x768x24";
+        int dpi = 96;
+        // Qt scales by Xft.dpi, which desktops set to match a high-resolution screen.
+        std::optional<int> xftDpi = std::nullopt;
+        bool windowManager = true;
+    };
+
+    // Logs and settings go below `dir`. Throws std::runtime_error when the
+    // server or the window manager does not come up.
+    explicit XSession(const std::filesystem::path& dir);
+    XSession(const std::filesystem::path& dir, const Options& options);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    // DISPLAY and private XDG directories, for every child we start.
+    Environment environment() const;
+
+    Process& server() { return *xvfb_; }
+    // Starts openbox, again after one ended, and waits until it manages the screen.
+    void startWindowManager();
+    Process* windowManager() { return openbox_.get(); }
+
+private:
+    void setXftDpi(int dpi) const;
+
+    std::filesystem::path dir_;
+    std::string display_;
+    std::unique_ptr<Process> xvfb_;
+    std::unique_ptr<Process> openbox_;
+    int windowManagersStarted_ = 0;
+};
+
+} // namespace tintwell::testsupport
