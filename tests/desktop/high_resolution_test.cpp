@@ -4,12 +4,12 @@
 // pixels: window size and place, a swatch click at its scaled place, the
 // copied tag, the scaled preview, the window icon and the About logo.
 
+#include "end_of_test.h"
 #include "image.h"
 #include "layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
-#include "support/text.h"
 #include "support/x_session.h"
 #include "support/x_tools.h"
 
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <sstream>
@@ -94,16 +93,7 @@ protected:
 
     void TearDown() override
     {
-        if (app_ && !app_->running()) {
-            ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
-        } else if (app_) {
-            // It quits cleanly on SIGTERM; the sanitizer build's checks at exit show here too.
-            app_->end();
-            EXPECT_EQ(app_->waitForExit(0ms), 0) << "Tintwell's exit status after SIGTERM";
-        }
-        app_.reset();
-        if (HasFailure())
-            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
+        endTintwell(app_, log_);
         x_.reset();
         session_.reset();
         dir_.reset();

@@ -2,16 +2,14 @@
 // headless, with the key press coming from a virtual keyboard (wtype) the way
 // an on-screen keyboard sends one, and the clipboard read with wl-paste.
 
+#include "end_of_test.h"
 #include "layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
-#include "support/text.h"
 #include "sway.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace tintwell::desktop {
 namespace {
@@ -42,16 +40,7 @@ protected:
 
     void TearDown() override
     {
-        if (app_ && !app_->running()) {
-            ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
-        } else if (app_) {
-            // It quits cleanly on SIGTERM; the sanitizer build's checks at exit show here too.
-            app_->end();
-            EXPECT_EQ(app_->waitForExit(0ms), 0) << "Tintwell's exit status after SIGTERM";
-        }
-        app_.reset();
-        if (HasFailure())
-            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
+        endTintwell(app_, log_);
         sway_.reset();
         dir_.reset();
     }
