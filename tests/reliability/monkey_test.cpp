@@ -228,7 +228,8 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            x_->run({"import", "-window", "root", (dir_->path() / "failure.png").string()});
+            if (x_) // not when the session failed to start
+                x_->run({"import", "-window", "root", (dir_->path() / "failure.png").string()});
             std::printf("--- Tintwell's output:\n%s---\n", app_ ? app_->log().c_str() : "");
             dir_->keep();
         }
