@@ -112,10 +112,16 @@ void AboutWindow::close()
 {
     hide();
     QWidget* main = parentWidget();
-    renewX11FocusOn(main);
     main->show();
     main->raise();
     main->activateWindow();
+}
+
+void AboutWindow::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // However it closes, "Got It!" or the window manager's Close (Alt+F4).
+    renewX11FocusOn(parentWidget());
 }
 
 void AboutWindow::keyPressEvent(QKeyEvent* event)

@@ -20,6 +20,7 @@ public:
     static QPoint centredPosition(QSize screen, QSize outer);
 
 protected:
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

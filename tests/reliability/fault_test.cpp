@@ -302,8 +302,6 @@ TEST_F(Fault, SpaceRightAfterAClickUnderTheAboutWindowLeavesTheKeyboardWorking)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
-    const std::optional<std::string> tag = app_->copy();
-    ASSERT_TRUE(tag) << "Ctrl+C does not copy";
     const pid_t openbox = session_->windowManager()->pid();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -317,7 +315,7 @@ TEST_F(Fault, SpaceRightAfterAClickUnderTheAboutWindowLeavesTheKeyboardWorking)
         const bool closed = eventually([&] { return !app_->aboutWindow(); });
         ASSERT_EQ(::kill(openbox, SIGCONT), 0);
         ASSERT_TRUE(closed) << "Space on Got It! did not close the About window";
-        ASSERT_EQ(app_->copy(), tag) << "the keyboard no longer reaches the main window";
+        ASSERT_EQ(app_->copy(), startTag) << "the keyboard no longer reaches the main window";
     }
 }
 
