@@ -26,6 +26,7 @@ constexpr unsigned compositorGid = 65534;
 Sway::Sway(const fs::path& dir, int outputScale) : dir_(dir)
 {
     testsupport::makePrivateDirs(dir_);
+    bus_ = std::make_unique<testsupport::DBusSession>(dir_);
     compositorRuntime_ = std::make_unique<TempDir>("tintwell-sway");
     const fs::path home = compositorRuntime_->path();
     const bool root = geteuid() == 0;
@@ -81,6 +82,7 @@ Sway::~Sway()
 {
     sway_.reset();
     compositorRuntime_.reset();
+    bus_.reset();
 }
 
 Environment Sway::clientEnvironment() const
@@ -88,6 +90,7 @@ Environment Sway::clientEnvironment() const
     Environment env = testsupport::privateDirs(dir_);
     env.emplace_back("WAYLAND_DISPLAY", socket_.string());
     env.emplace_back("DISPLAY", "");
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_->address());
     return env;
 }
 

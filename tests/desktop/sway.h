@@ -8,6 +8,7 @@
 // full path.
 
 #include "image.h"
+#include "support/dbus_session.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -47,6 +48,8 @@ public:
 
 private:
     std::filesystem::path dir_;
+    // The clients' session bus; sway itself needs none.
+    std::unique_ptr<testsupport::DBusSession> bus_;
     std::unique_ptr<TempDir> compositorRuntime_;
     std::filesystem::path socket_;
     std::filesystem::path ipcSocket_;

@@ -18,6 +18,12 @@ extern char** environ;
 namespace tintwell::testsupport {
 namespace {
 
+// What leads a child to the desktop the tests were started from: its display
+// servers, session bus and runtime directory. A child gets these only from the
+// test's own servers.
+constexpr std::array<std::string_view, 6> desktopVariables{
+    "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "AT_SPI_BUS_ADDRESS", "XAUTHORITY"};
+
 std::vector<std::string> mergedEnvironment(const Environment& overrides)
 {
     std::vector<std::string> merged;
@@ -26,7 +32,8 @@ std::vector<std::string> mergedEnvironment(const Environment& overrides)
         const std::string_view name = text.substr(0, text.find('='));
         const bool replaced = std::any_of(overrides.begin(), overrides.end(),
                                           [&](const auto& variable) { return variable.first == name; });
-        if (!replaced)
+        const bool desktop = std::find(desktopVariables.begin(), desktopVariables.end(), name) != desktopVariables.end();
+        if (!replaced && !desktop)
             merged.emplace_back(text);
     }
     for (const auto& [name, value] : overrides)

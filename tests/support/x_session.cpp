@@ -48,6 +48,7 @@ XSession::XSession(const fs::path& dir) : XSession(dir, Options{}) {}
 XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir)
 {
     makePrivateDirs(dir_);
+    bus_ = std::make_unique<DBusSession>(dir_);
 
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -83,12 +84,14 @@ XSession::~XSession()
 {
     openbox_.reset();
     xvfb_.reset();
+    bus_.reset();
 }
 
 Environment XSession::environment() const
 {
     Environment env = privateDirs(dir_);
     env.emplace_back("DISPLAY", display_);
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_->address());
     return env;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // A private X session: Xvfb on a display number it picks itself, so that
-// sessions run side by side, and openbox managing it unless told otherwise.
+// sessions run side by side, a session bus of its own, and openbox managing
+// it unless told otherwise.
 
+#include "dbus_session.h"
 #include "process.h"
 
 #include <filesystem>
@@ -31,10 +33,11 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     const std::string& display() const { return display_; }
-    // DISPLAY and private XDG directories, for every child we start.
+    // DISPLAY, the session bus and private XDG directories, for every child we start.
     Environment environment() const;
 
     Process& server() { return *xvfb_; }
+    DBusSession& bus() { return *bus_; }
     // Starts openbox, again after one ended, and waits until it manages the screen.
     void startWindowManager();
     Process* windowManager() { return openbox_.get(); }
@@ -44,6 +47,7 @@ private:
 
     std::filesystem::path dir_;
     std::string display_;
+    std::unique_ptr<DBusSession> bus_;
     std::unique_ptr<Process> xvfb_;
     std::unique_ptr<Process> openbox_;
     int windowManagersStarted_ = 0;
