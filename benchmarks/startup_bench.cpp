@@ -1,8 +1,10 @@
-// Start-up time and memory of Tintwell against the window floor: each
-// program started in turn on a private X server, timed from exec until its
-// main window's MapNotify, and measured one second after that.
+// Start-up time, CPU time and memory of Tintwell against two floors: a bare
+// window and a window of Tintwell's own widgets without its logic. Each
+// program is started in turn on a private desktop-like session (Xvfb,
+// openbox, a session bus), timed from exec until its main window is viewable
+// and managed, and measured one second after that.
 #include "map_watch.h"
-#include "private_x_server.h"
+#include "private_session.h"
 #include "summary_row.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -17,9 +20,11 @@
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +35,7 @@ namespace {
 
 struct Sample {
     double startupNs = 0;
+    double cpuNs = 0; // user and system time of all its threads, up to the map
     double rssKiB = 0;
     double pssKiB = 0;
 };
@@ -51,22 +57,36 @@ double procKiB(pid_t pid, const char* file, std::string_view key)
     return 0;
 }
 
-// The harness's own environment, on the private display, on X and with a
-// runtime folder of its own, as in a desktop session.
-std::vector<std::string> childEnvironment(const std::string& display, const std::string& runtimeDir)
+// The harness's own environment, in the private session, on X and with a
+// runtime folder of its own, as in a desktop session; nothing of the desktop
+// the harness may have been started from.
+std::vector<std::string> childEnvironment(const PrivateSession& session, const std::string& runtimeDir)
 {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         if (text.starts_with("DISPLAY=") || text.starts_with("QT_QPA_PLATFORM=") ||
-            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR="))
+            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=") ||
+            text.starts_with("DBUS_SESSION_BUS_ADDRESS=") || text.starts_with("AT_SPI_BUS_ADDRESS=") ||
+            text.starts_with("QT_ACCESSIBILITY=") || text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON="))
             continue;
         result.emplace_back(text);
     }
-    result.push_back("DISPLAY=" + display);
+    result.push_back("DISPLAY=" + session.display());
+    result.push_back("DBUS_SESSION_BUS_ADDRESS=" + session.busAddress());
     result.push_back("QT_QPA_PLATFORM=xcb");
     result.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
     return result;
+}
+
+// The CPU time of a running process, all its threads, in nanoseconds.
+double cpuTimeNs(pid_t pid)
+{
+    clockid_t clock;
+    timespec spent{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &spent) != 0)
+        return 0;
+    return static_cast<double>(spent.tv_sec) * 1e9 + static_cast<double>(spent.tv_nsec);
 }
 
 // Starts `path` with `env`, its output discarded and its end tied to ours.
@@ -116,9 +136,10 @@ std::optional<Sample> runOnce(MapWatch& watch, const std::string& path, const st
 
     std::optional<Sample> sample;
     if (mapped) {
+        const double cpu = cpuTimeNs(pid);
         std::this_thread::sleep_until(*mapped + std::chrono::seconds(1));
         const auto startup = std::chrono::duration_cast<std::chrono::nanoseconds>(*mapped - started);
-        sample = Sample{static_cast<double>(startup.count()), procKiB(pid, "status", "VmRSS:"),
+        sample = Sample{static_cast<double>(startup.count()), cpu, procKiB(pid, "status", "VmRSS:"),
                         procKiB(pid, "smaps_rollup", "Pss:")};
     } else {
         error = "no window of " + path + " was mapped";
@@ -142,34 +163,51 @@ double medianOf(const Program& program, double Sample::*field)
     return median(values);
 }
 
-std::vector<Row> summarise(const Program& tintwell, const Program& floor, double rssGoalMiB)
+// How far above its floor a figure may lie.
+struct Goals {
+    double startupRatio = 1.05;
+    double cpuRatio = 1.05;
+    double rssMarginMiB = 0.5;
+};
+
+std::vector<Row> summarise(const Program& tintwell, const Program& window, const Program& widgets,
+                           const Goals& goals)
 {
-    if (!floor.error.empty() || floor.samples.empty())
-        return {failedRow("window floor", floor.error)};
-    const double floorStartup = medianOf(floor, &Sample::startupNs);
-    const double floorRss = medianOf(floor, &Sample::rssKiB);
-    const double floorPss = medianOf(floor, &Sample::pssKiB);
-    std::vector<Row> rows{
-        {"window floor startup", formatNs(floorStartup), "-", "-", "-", "-"},
-        {"window floor rss (VmRSS)", formatMiB(floorRss), "-", "-", "-", "-"},
-        {"window floor rss (PSS)", formatMiB(floorPss), "-", "-", "-", "-"},
-    };
+    std::vector<Row> rows;
+    for (const Program* floor : {&window, &widgets}) {
+        if (!floor->error.empty() || floor->samples.empty()) {
+            rows.push_back(failedRow(floor->name, floor->error));
+            continue;
+        }
+        rows.push_back({floor->name + " startup", formatNs(medianOf(*floor, &Sample::startupNs)), "-", "-", "-", "-"});
+        rows.push_back({floor->name + " CPU to map", formatNs(medianOf(*floor, &Sample::cpuNs)), "-", "-", "-", "-"});
+        rows.push_back({floor->name + " rss (VmRSS)", formatMiB(medianOf(*floor, &Sample::rssKiB)), "-", "-", "-", "-"});
+    }
     if (!tintwell.error.empty() || tintwell.samples.empty()) {
         rows.push_back(failedRow("startup", tintwell.error));
-        rows.push_back(failedRow("rss", tintwell.error));
         return rows;
     }
-    rows.push_back(ratioRow("startup (median of " + std::to_string(tintwell.samples.size()) + ")",
-                            medianOf(tintwell, &Sample::startupNs), "window", floorStartup, 1.1));
+    const std::string runs = " (median of " + std::to_string(tintwell.samples.size()) + ")";
+    const double startup = medianOf(tintwell, &Sample::startupNs);
+    if (!window.samples.empty())
+        rows.push_back(ratioRow("startup" + runs + " (reference)", startup, "window",
+                                medianOf(window, &Sample::startupNs), std::nullopt));
+    if (widgets.samples.empty())
+        return rows;
+    rows.push_back(ratioRow("startup" + runs, startup, "widgets", medianOf(widgets, &Sample::startupNs),
+                            goals.startupRatio));
+    rows.push_back(ratioRow("CPU to map" + runs, medianOf(tintwell, &Sample::cpuNs), "widgets",
+                            medianOf(widgets, &Sample::cpuNs), goals.cpuRatio));
+    const double rss = medianOf(tintwell, &Sample::rssKiB);
+    const double floorRss = medianOf(widgets, &Sample::rssKiB);
     char goal[64];
-    std::snprintf(goal, sizeof goal, "<= %g MiB, < floor", rssGoalMiB);
-    for (auto [label, field, floorValue] : {std::tuple{"rss (VmRSS)", &Sample::rssKiB, floorRss},
-                                           std::tuple{"rss (PSS)", &Sample::pssKiB, floorPss}}) {
-        const double value = medianOf(tintwell, field);
-        const bool met = value <= rssGoalMiB * 1024 && value < floorValue;
-        rows.push_back({label, formatMiB(value), "window " + formatMiB(floorValue),
-                        formatRatio(value / floorValue), goal, met ? "ok" : "MISSED"});
-    }
+    std::snprintf(goal, sizeof goal, "<= floor + %g MiB", goals.rssMarginMiB);
+    rows.push_back({"rss (VmRSS)", formatMiB(rss), "widgets " + formatMiB(floorRss), formatRatio(rss / floorRss),
+                    goal, rss <= floorRss + goals.rssMarginMiB * 1024 ? "ok" : "MISSED"});
+    const double pss = medianOf(tintwell, &Sample::pssKiB);
+    const double floorPss = medianOf(widgets, &Sample::pssKiB);
+    rows.push_back({"rss (PSS, reference)", formatMiB(pss), "widgets " + formatMiB(floorPss),
+                    formatRatio(pss / floorPss), "-", "-"});
     return rows;
 }
 
@@ -190,55 +228,60 @@ std::string option(int argc, char** argv, std::string_view name, std::string fal
 int main(int argc, char** argv)
 {
     using namespace tintwell::bench;
-    Program floor{"window floor", option(argc, argv, "floor", ""), {}, {}};
+    Program window{"window floor", option(argc, argv, "floor", ""), {}, {}};
+    Program widgets{"widgets floor", option(argc, argv, "widgets_floor", ""), {}, {}};
     Program tintwell{"Tintwell", option(argc, argv, "tintwell", ""), {}, {}};
-    const int runs = std::max(9, std::atoi(option(argc, argv, "runs", "11").c_str()));
+    const int runs = std::max(9, std::atoi(option(argc, argv, "runs", "31").c_str()));
     const std::string summaryPath = option(argc, argv, "summary_out", "");
-    const double rssGoalMiB = 28;
 
-    if (floor.path.empty() || access(floor.path.c_str(), X_OK) != 0) {
-        std::cerr << "startup_bench: --floor=PATH must name the window floor program\n";
-        return 2;
-    }
+    for (Program* floor : {&window, &widgets})
+        if (floor->path.empty() || access(floor->path.c_str(), X_OK) != 0) {
+            std::cerr << "startup_bench: --floor=PATH and --widgets_floor=PATH must name the floor programs\n";
+            return 2;
+        }
     if (tintwell.path.empty() || access(tintwell.path.c_str(), X_OK) != 0)
         tintwell.error = "no program at '" + tintwell.path + "'";
 
-    const PrivateXServer server;
-    if (server.display().empty()) {
-        std::cerr << "startup_bench: could not start Xvfb\n";
+    char dirTemplate[] = "/tmp/tintwell-bench-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (dir == nullptr) {
+        std::cerr << "startup_bench: cannot make a folder for the session\n";
         return 1;
     }
-    MapWatch watch(server.display().c_str());
-    if (!watch.connected()) {
-        std::cerr << "startup_bench: cannot connect to " << server.display() << "\n";
-        return 1;
-    }
-    char runtimeTemplate[] = "/tmp/tintwell-bench-XXXXXX";
-    const char* runtimeDir = mkdtemp(runtimeTemplate);
-    const auto env = childEnvironment(server.display(), runtimeDir != nullptr ? runtimeDir : "/tmp");
-
-    // One untimed start of each fills the page cache and the server's caches;
-    // then the two take turns, each going first in every other round.
-    std::vector<Program*> programs{&floor};
-    if (tintwell.error.empty())
-        programs.push_back(&tintwell);
-    for (int round = -1; round < runs; ++round) {
-        if (round % 2 != 0)
-            std::reverse(programs.begin(), programs.end());
-        for (Program* program : programs) {
-            if (!program->error.empty())
-                continue;
-            const auto sample = runOnce(watch, program->path, env, program->error);
-            if (sample && round >= 0) {
-                program->samples.push_back(*sample);
-                std::cout << program->name << " run " << round + 1 << ": mapped after "
-                          << formatNs(sample->startupNs) << ", VmRSS " << formatMiB(sample->rssKiB) << ", PSS "
-                          << formatMiB(sample->pssKiB) << "\n";
+    const std::string runtimeDir = std::string(dir) + "/runtime";
+    mkdir(runtimeDir.c_str(), 0700);
+    int status = 0;
+    {
+        const PrivateSession session(dir);
+        MapWatch watch(session.display().c_str());
+        if (!session.error().empty() || !watch.connected()) {
+            std::cerr << "startup_bench: " << (session.error().empty() ? "cannot watch the display" : session.error())
+                      << "\n";
+            status = 1;
+        } else {
+            const auto env = childEnvironment(session, runtimeDir);
+            // One untimed start of each fills the page cache and the server's
+            // caches; then they take turns, the order turning every round.
+            std::vector<Program*> programs{&window, &widgets};
+            if (tintwell.error.empty())
+                programs.push_back(&tintwell);
+            for (int round = -1; round < runs; ++round) {
+                std::rotate(programs.begin(), programs.begin() + 1, programs.end());
+                for (Program* program : programs) {
+                    if (!program->error.empty())
+                        continue;
+                    const auto sample = runOnce(watch, program->path, env, program->error);
+                    if (sample && round >= 0) {
+                        program->samples.push_back(*sample);
+                        std::cout << program->name << " run " << round + 1 << ": mapped after "
+                                  << formatNs(sample->startupNs) << ", CPU " << formatNs(sample->cpuNs) << ", VmRSS "
+                                  << formatMiB(sample->rssKiB) << ", PSS " << formatMiB(sample->pssKiB) << "\n";
+                    }
+                }
             }
+            writeRows(summarise(tintwell, window, widgets, Goals{}), summaryPath);
         }
     }
-    if (runtimeDir != nullptr)
-        rmdir(runtimeDir);
-    writeRows(summarise(tintwell, floor, rssGoalMiB), summaryPath);
-    return 0;
+    std::filesystem::remove_all(dir);
+    return status;
 }

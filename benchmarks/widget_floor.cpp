@@ -98,9 +98,15 @@ WidgetFloor::WidgetFloor()
     const QFont caption = face(8.25);
     const QFont sample = face(9.75);
 
+    // The main window's menus and entries, with nothing behind them.
     QMenuBar* menus = menuBar();
-    for (const char* title : {"&File", "&Edit", "&Help"})
-        menus->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("&Command"));
+    QMenu* file = menus->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Load Background Pic"))->setEnabled(false);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Exit"));
+    QMenu* edit = menus->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("&Copy HTML Code"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    menus->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
 
     auto* client = new QWidget(this);
     client->setFixedSize(px(6255), px(6735));

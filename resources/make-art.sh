@@ -2,6 +2,9 @@
 # Regenerates Tintwell's raster art from the sources in this folder:
 #   tintwell.svg   -> tintwell-32.png  (32x32, indexed, 16-colour palette)
 #                  -> tintwell-48.png  (48x48, truecolour with alpha)
+#                  -> tintwell-64.png, tintwell-128.png (truecolour with alpha)
+#   each icon PNG  -> tintwell-N.bgra  (its pixels as stored in memory: B, G, R, A
+#                     bytes, not premultiplied; the window icon, with no decoding)
 #   (logo below)   -> about-logo.bmp   (200x100, 24 bits per pixel)
 #                  -> about-logo@2x.png (400x200, truecolour, for screens scaled by two)
 # Not run by the build: the generated files are committed.
@@ -104,4 +107,10 @@ rsvg-convert -w 400 -h 200 "$tmp/logo.svg" -o "$tmp/logo2x.png"
 convert "$tmp/logo2x.png" -background black -alpha remove -alpha off \
     -type TrueColor -strip PNG24:about-logo@2x.png
 
-echo "make-art.sh: wrote tintwell-32.png tintwell-48.png tintwell-64.png tintwell-128.png about-logo.bmp about-logo@2x.png"
+# ------------------------------------------------------ raw window icons
+# Decoding the four PNGs was a measurable part of start-up.
+for size in 32 48 64 128; do
+    convert tintwell-$size.png -depth 8 BGRA:tintwell-$size.bgra
+done
+
+echo "make-art.sh: wrote tintwell-{32,48,64,128}.{png,bgra} about-logo.bmp about-logo@2x.png"

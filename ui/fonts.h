@@ -4,8 +4,12 @@
 
 namespace tintwell {
 
-// The face the layout is drawn for; startup maps it to an installed face of like width.
-inline constexpr const char* layoutFace = "MS Sans Serif";
+// The layout was measured with a narrow bold sans face that Linux does not
+// have. Liberation Sans (fonts-liberation2) has the same widths, so every
+// caption fits as designed; DejaVu Sans, the usual fallback, clips them. It is
+// named directly: a family that fontconfig lacks costs a fallback search for
+// each size, a measurable part of start-up.
+inline constexpr const char* layoutFace = "Liberation Sans";
 
 inline QFont layoutFont(qreal pointSize, bool underline = false)
 {

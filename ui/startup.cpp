@@ -1,11 +1,14 @@
 #include "ui/startup.h"
 
-#include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/quit_on_signals.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
+#include <QSysInfo>
 #include <cstdlib>
 
 namespace tintwell {
@@ -25,10 +28,21 @@ namespace {
 QIcon tintwellIcon()
 {
     // Drawn at each size, the 32-pixel one by hand, so that no desktop gets
-    // a bitmap scaled up. Files are read only when a size is asked for.
+    // a bitmap scaled up. The window manager is sent every size when the
+    // window maps, so they are stored as raw pixels: decoding four PNGs was a
+    // measurable part of start-up.
     QIcon icon;
-    for (int size : {32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/tintwell-%1.png").arg(size), QSize(size, size));
+    for (int size : {32, 48, 64, 128}) {
+        const QResource pixels(QStringLiteral(":/tintwell-%1.bgra").arg(size));
+        if (pixels.compressionAlgorithm() != QResource::NoCompression || pixels.size() != qint64(size) * size * 4)
+            continue;
+        // The file holds B, G, R, A bytes: Format_ARGB32 on a little-endian
+        // machine; elsewhere RGBA8888 with red and blue trading places.
+        icon.addPixmap(QPixmap::fromImage(
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian
+                ? QImage(pixels.data(), size, size, QImage::Format_ARGB32)
+                : QImage(pixels.data(), size, size, QImage::Format_RGBA8888).rgbSwapped()));
+    }
     return icon;
 }
 
@@ -41,9 +55,6 @@ void configureApplication()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tintwell"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tintwell.Tintwell"));
     QGuiApplication::setWindowIcon(tintwellIcon());
-    // Liberation Sans is metric-compatible with the narrow sans faces the
-    // layout was measured with; DejaVu Sans, the usual fallback, clips captions.
-    QFont::insertSubstitution(QString::fromLatin1(layoutFace), QStringLiteral("Liberation Sans"));
 }
 
 int runTintwell(int& argc, char** argv)
