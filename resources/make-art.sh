@@ -3,12 +3,12 @@
 #   tintwell.svg   -> tintwell-32.png  (32x32, indexed, 16-colour palette)
 #                  -> tintwell-48.png  (48x48, truecolour with alpha)
 #                  -> tintwell-64.png, tintwell-128.png (truecolour with alpha)
-#   each icon PNG  -> tintwell-N.bgra  (its pixels as stored in memory: B, G, R, A
-#                     bytes, not premultiplied; the window icon, with no decoding)
+#   each icon PNG  -> tintwell-N.bgra  (its pixels as Qt keeps them in memory: B, G,
+#                     R, A bytes, alpha premultiplied; the window icon, with no decoding)
 #   (logo below)   -> about-logo.bmp   (200x100, 24 bits per pixel)
 #                  -> about-logo@2x.png (400x200, truecolour, for screens scaled by two)
 # Not run by the build: the generated files are committed.
-# Needs: ImageMagick 6 (convert), rsvg-convert (Debian: librsvg2-bin),
+# Needs: ImageMagick 6 (convert), rsvg-convert (Debian: librsvg2-bin), python3,
 #        the Liberation Sans Bold font (Debian: fonts-liberation2).
 set -euo pipefail
 
@@ -108,9 +108,20 @@ convert "$tmp/logo2x.png" -background black -alpha remove -alpha off \
     -type TrueColor -strip PNG24:about-logo@2x.png
 
 # ------------------------------------------------------ raw window icons
-# Decoding the four PNGs was a measurable part of start-up.
+# Decoding the four PNGs was a measurable part of start-up. Premultiplied as
+# Qt premultiplies (qPremultiply), so that its pixmaps can share these bytes.
 for size in 32 48 64 128; do
-    convert tintwell-$size.png -depth 8 BGRA:tintwell-$size.bgra
+    convert tintwell-$size.png -depth 8 BGRA:"$tmp/icon$size.bgra"
+    python3 - "$tmp/icon$size.bgra" tintwell-$size.bgra <<'PY'
+import sys
+pixels = bytearray(open(sys.argv[1], "rb").read())
+for i in range(0, len(pixels), 4):
+    alpha = pixels[i + 3]
+    for k in range(3):
+        t = pixels[i + k] * alpha
+        pixels[i + k] = (t + (t >> 8) + 0x80) >> 8
+open(sys.argv[2], "wb").write(pixels)
+PY
 done
 
 echo "make-art.sh: wrote tintwell-{32,48,64,128}.{png,bgra} about-logo.bmp about-logo@2x.png"

@@ -36,12 +36,13 @@ QIcon tintwellIcon()
         const QResource pixels(QStringLiteral(":/tintwell-%1.bgra").arg(size));
         if (pixels.compressionAlgorithm() != QResource::NoCompression || pixels.size() != qint64(size) * size * 4)
             continue;
-        // The file holds B, G, R, A bytes: Format_ARGB32 on a little-endian
-        // machine; elsewhere RGBA8888 with red and blue trading places.
+        // The file holds B, G, R, A bytes, premultiplied: on a little-endian
+        // machine the pixmap's own format, so the pixmap shares them rather
+        // than holding a copy; elsewhere red and blue trade places.
         icon.addPixmap(QPixmap::fromImage(
             QSysInfo::ByteOrder == QSysInfo::LittleEndian
-                ? QImage(pixels.data(), size, size, QImage::Format_ARGB32)
-                : QImage(pixels.data(), size, size, QImage::Format_RGBA8888).rgbSwapped()));
+                ? QImage(pixels.data(), size, size, QImage::Format_ARGB32_Premultiplied)
+                : QImage(pixels.data(), size, size, QImage::Format_RGBA8888_Premultiplied).rgbSwapped()));
     }
     return icon;
 }
