@@ -2,6 +2,7 @@
 // program started in turn on a private X server, timed from exec until its
 // main window's MapNotify, and measured one second after that.
 #include "map_watch.h"
+#include "private_bus.h"
 #include "private_x_server.h"
 #include "summary_row.h"
 
@@ -52,20 +53,24 @@ double procKiB(pid_t pid, const char* file, std::string_view key)
 }
 
 // The harness's own environment, on the private display, on X and with a
-// runtime folder of its own, as in a desktop session.
-std::vector<std::string> childEnvironment(const std::string& display, const std::string& runtimeDir)
+// runtime folder and a session bus of its own, as in a desktop session.
+std::vector<std::string> childEnvironment(const std::string& display, const std::string& runtimeDir,
+                                          const std::string& busAddress)
 {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         if (text.starts_with("DISPLAY=") || text.starts_with("QT_QPA_PLATFORM=") ||
-            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR="))
+            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=") ||
+            text.starts_with("DBUS_SESSION_BUS_ADDRESS=") || text.starts_with("AT_SPI_BUS_ADDRESS=") ||
+            text.starts_with("XAUTHORITY="))
             continue;
         result.emplace_back(text);
     }
     result.push_back("DISPLAY=" + display);
     result.push_back("QT_QPA_PLATFORM=xcb");
     result.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+    result.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress);
     return result;
 }
 
@@ -215,7 +220,21 @@ int main(int argc, char** argv)
     }
     char runtimeTemplate[] = "/tmp/tintwell-bench-XXXXXX";
     const char* runtimeDir = mkdtemp(runtimeTemplate);
-    const auto env = childEnvironment(server.display(), runtimeDir != nullptr ? runtimeDir : "/tmp");
+    if (runtimeDir == nullptr) {
+        std::cerr << "startup_bench: cannot make a runtime folder\n";
+        return 1;
+    }
+    // Gone once the bus has ended and taken its socket along.
+    struct RemovedAtExit {
+        const char* dir;
+        ~RemovedAtExit() { rmdir(dir); }
+    } runtimeFolder{runtimeDir};
+    const PrivateBus bus(runtimeDir);
+    if (bus.address().empty()) {
+        std::cerr << "startup_bench: could not start dbus-daemon\n";
+        return 1;
+    }
+    const auto env = childEnvironment(server.display(), runtimeDir, bus.address());
 
     // One untimed start of each fills the page cache and the server's caches;
     // then the two take turns, each going first in every other round.
@@ -237,8 +256,6 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (runtimeDir != nullptr)
-        rmdir(runtimeDir);
     writeRows(summarise(tintwell, floor, rssGoalMiB), summaryPath);
     return 0;
 }
