@@ -68,7 +68,8 @@ std::vector<std::string> childEnvironment(const PrivateSession& session, const s
         if (text.starts_with("DISPLAY=") || text.starts_with("QT_QPA_PLATFORM=") ||
             text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=") ||
             text.starts_with("DBUS_SESSION_BUS_ADDRESS=") || text.starts_with("AT_SPI_BUS_ADDRESS=") ||
-            text.starts_with("QT_ACCESSIBILITY=") || text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON="))
+            text.starts_with("XAUTHORITY=") || text.starts_with("QT_ACCESSIBILITY=") ||
+            text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON="))
             continue;
         result.emplace_back(text);
     }

@@ -24,8 +24,12 @@ Tintwell sets the five colours of an HTML body tag (background, text,
 link, visited link and active link) with red, green and blue scroll bars
 or 16 basic colours, shows them in a sample page and writes the matching
 tag with hexadecimal colour codes, ready to be copied to the clipboard.]])
-# Depends comes from the libraries the program links, through dpkg-shlibdeps.
+# Depends: the libraries the program links, through dpkg-shlibdeps, and the
+# face its captions are measured for, without which they clip.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# Qt's Wayland platform, for a native start on a Wayland desktop.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -8,8 +8,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QString>
 #include <QSysInfo>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace tintwell {
 
@@ -47,6 +52,78 @@ QIcon tintwellIcon()
     return icon;
 }
 
+// While Qt picks its platform, its messages are held back. When no platform
+// starts because the display named cannot be reached, Qt would abort with
+// advice to reinstall; we name the display instead and exit with status 1.
+// Once the application exists, whatever was held goes out as usual.
+namespace platformStart {
+
+struct Held {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+
+QtMessageHandler previous = nullptr;
+std::vector<Held> held;
+bool xFailed = false;
+bool waylandFailed = false;
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+[[noreturn]] void exitUnreachable()
+{
+    std::string displays;
+    if (waylandFailed) {
+        const std::string socket = variable("WAYLAND_DISPLAY");
+        displays = "the Wayland display " + (socket.empty() ? std::string("wayland-0") : socket);
+    }
+    // Without DISPLAY, a failed X start after Wayland was only Qt's fallback.
+    const std::string display = variable("DISPLAY");
+    if (xFailed && !(waylandFailed && display.empty()))
+        displays += (displays.empty() ? "" : " or ") + std::string("the X display ") +
+                    (display.empty() ? std::string("(DISPLAY is not set)") : display);
+    const std::string line = "tintwell: cannot connect to " + displays + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    ::_exit(EXIT_FAILURE);
+}
+
+void release()
+{
+    qInstallMessageHandler(previous);
+    for (const Held& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        previous(message.type, context, message.text);
+    }
+    held.clear();
+}
+
+void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const std::string category = context.category ? context.category : "";
+    if (category == "qt.qpa.xcb" && text.startsWith(QLatin1String("could not connect to display")))
+        xFailed = true;
+    if (text.startsWith(QLatin1String("Failed to create wl_display")))
+        waylandFailed = true;
+    if (type != QtFatalMsg) {
+        held.push_back({type, category, text});
+        return;
+    }
+    if (xFailed || waylandFailed)
+        exitUnreachable();
+    // Not a display we can name: Qt's own words, and its abort.
+    release();
+    previous(type, context, text);
+}
+
+void begin() { previous = qInstallMessageHandler(&hold); }
+
+} // namespace platformStart
+
 } // namespace
 
 void configureApplication()
@@ -60,7 +137,9 @@ void configureApplication()
 
 int runTintwell(int& argc, char** argv)
 {
+    platformStart::begin();
     QApplication app(argc, argv);
+    platformStart::release();
     configureApplication();
     QuitOnSignals quitOnSignals(&app);
     MainWindow window;

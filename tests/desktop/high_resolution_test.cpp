@@ -6,7 +6,7 @@
 
 #include "end_of_test.h"
 #include "image.h"
-#include "layout.h"
+#include "support/layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace testsupport;
+using namespace testsupport::layout;
 
 struct Resolution {
     int dpi;
@@ -132,20 +133,10 @@ protected:
         x_->must({"import", "-window", window, file});
     }
 
-    // Help > About by its keys (Alt+H once the menu, an override-redirect
-    // popup, is shown, then A); the logo's place on the screen.
+    // The About window, opened by its keys; the logo's place on the screen.
     Rect openAbout()
     {
-        x_->keys({"alt+h"});
-        if (!eventually([&] { return x_->visibleWindows(app_->pid()).size() > 1; }))
-            throw std::runtime_error("the Help menu did not open");
-        x_->keys({"a"});
-        eventually([&] {
-            for (const std::string& w : x_->visibleWindows(app_->pid()))
-                if (w != window_ && !x_->geometry(w).overrideRedirect)
-                    about_ = w;
-            return !about_.empty();
-        });
+        about_ = openAboutWindow(*x_, app_->pid(), window_).value_or("");
         if (about_.empty())
             throw std::runtime_error("no About window");
         const Rect g = x_->geometry(about_);

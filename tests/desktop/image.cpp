@@ -110,4 +110,20 @@ Image loadImage(const fs::path& file)
     return decodeNetpbm(testsupport::mustRun({"convert", file.string(), "-depth", "8", "pam:-"}));
 }
 
+Rect runThrough(const Image& shot, int cx, int cy, Rgb colour)
+{
+    if (shot.at(cx, cy) != colour)
+        return {cx, cy, 0, 0};
+    int left = cx, right = cx, top = cy, bottom = cy;
+    while (left > 0 && shot.at(left - 1, cy) == colour)
+        --left;
+    while (right + 1 < shot.width && shot.at(right + 1, cy) == colour)
+        ++right;
+    while (top > 0 && shot.at(cx, top - 1) == colour)
+        --top;
+    while (bottom + 1 < shot.height && shot.at(cx, bottom + 1) == colour)
+        ++bottom;
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
 } // namespace tintwell::desktop

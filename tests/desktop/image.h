@@ -31,4 +31,7 @@ Image decodeNetpbm(const std::string& bytes);
 // Any picture file ImageMagick reads.
 Image loadImage(const std::filesystem::path& file);
 
+// The rectangle of `colour` through (cx, cy): its extent along that row and that column.
+Rect runThrough(const Image& shot, int cx, int cy, Rgb colour);
+
 } // namespace tintwell::desktop

@@ -128,6 +128,14 @@ std::optional<Sway::Window> Sway::window(pid_t pid) const
     return w;
 }
 
+int Sway::clientWindows() const
+{
+    const fs::path tree = dir_ / "tree.json";
+    std::ofstream(tree, std::ios::binary)
+        << must({"swaymsg", "--socket", ipcSocket_.string(), "--type", "get_tree", "--raw"});
+    return std::stoi(must({"jq", "[.. | objects | select(.pid? != null)] | length", tree.string()}));
+}
+
 Image Sway::screenshot() const
 {
     return decodeNetpbm(must({"grim", "-t", "ppm", "-"}));

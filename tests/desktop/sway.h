@@ -43,6 +43,8 @@ public:
     };
     // The window of `pid`, once sway has mapped one.
     std::optional<Window> window(pid_t pid) const;
+    // How many windows of clients sway has mapped.
+    int clientWindows() const;
     // The whole output in device pixels.
     Image screenshot() const;
 

@@ -3,7 +3,7 @@
 // an on-screen keyboard sends one, and the clipboard read with wl-paste.
 
 #include "end_of_test.h"
-#include "layout.h"
+#include "support/layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -16,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace testsupport;
+using namespace testsupport::layout;
 
 class Wayland : public ::testing::TestWithParam<int> {
 protected:

@@ -2,6 +2,7 @@
 // input through XTEST. Each test suite gets its own X session; each test
 // starts a fresh Tintwell and ends it.
 
+#include "support/layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -45,46 +46,12 @@ int channelOf(const std::string& tag, const std::string& attribute, int channel)
     return std::stoi(m[1].str().substr(static_cast<std::size_t>(channel) * 2, 2), nullptr, 16);
 }
 
-// Positions below are relative to the client area under the menu bar, from
-// the layout in twips (15 twips a pixel): a frame's rectangle, then its
-// child's rectangle inside it.
-constexpr int px(int twips) { return twips / 15; }
+using namespace testsupport::layout;
 
-constexpr Point centreOf(Point frame, int left, int top, int width, int height)
-{
-    return {px(frame.x + left) + px(width) / 2, px(frame.y + top) + px(height) / 2};
-}
-
-constexpr Point basicColorsFrame{120, 120};
-constexpr Point chooseColorFrame{120, 2280};
-constexpr Point htmlCodeFrame{120, 3960};
-constexpr Point typeFrame{3720, 120};
-constexpr Point sampleFrame{120, 5040};
-
-constexpr int clientHeight = 449;
-
-// PictureN, N = 1..16, seven to a row.
-constexpr Point swatch(int n)
-{
-    return centreOf(basicColorsFrame, 120 + 480 * ((n - 1) % 7), 240 + 480 * ((n - 1) / 7), 375, 375);
-}
-constexpr Point preview = centreOf(chooseColorFrame, 240, 360, 1095, 975); // Picture17
-// txt0, left of every line of sample text, so it shows the page background.
-constexpr Point sampleBackground{px(sampleFrame.x + 120) + 8, px(sampleFrame.y + 240) + 14};
-constexpr Point greenScrollCentre = centreOf(chooseColorFrame, 2160, 720, 3135, 255);
-constexpr int greenScrollLeft = px(chooseColorFrame.x + 2160);
-constexpr int greenScrollWidth = px(3135);
-// Inside the thumb while the value is 0: past the arrow button, within the
-// thumb's width in any style we build with.
-constexpr Point greenThumbAtZero{greenScrollLeft + 27, greenScrollCentre.y};
-constexpr Point greenRightArrow{greenScrollLeft + greenScrollWidth - 6, greenScrollCentre.y};
-constexpr Point greenTrackRightOfThumb{greenScrollLeft + 141, greenScrollCentre.y};
-constexpr Point htmlCodeField{px(htmlCodeFrame.x + 120) + 50, centreOf(htmlCodeFrame, 120, 600, 5775, 285).y};
-constexpr Point textColorOption{px(typeFrame.x + 240) + 10, centreOf(typeFrame, 240, 600, 1935, 255).y};
-
-// "Got It!" in the About window: a 2 px border, a frame at (8, 0), the button
-// at (88, 232, 81, 25) in the frame.
-constexpr Point gotItButton{2 + 8 + 88 + 40, 2 + 0 + 232 + 12};
+// The text colour's option button.
+constexpr Point textColorOption = option(1);
+// Inside the tag's field, left of its middle.
+constexpr Point htmlCodeField{htmlCodeRect.x + 50, htmlCode.y};
 
 class TintwellE2E : public ::testing::Test {
 protected:
@@ -172,32 +139,15 @@ protected:
         return text.value_or("(nothing on the clipboard)");
     }
 
-    std::optional<std::string> aboutWindow() const
-    {
-        for (const std::string& w : x().visibleWindows(app_->pid()))
-            if (w != window_ && !x().geometry(w).overrideRedirect)
-                return w;
-        return std::nullopt;
-    }
-
-    // Alt+H, A: waits for the Help menu to drop down before choosing About.
-    std::optional<std::string> openAbout() const
-    {
-        x().keys({"alt+h"});
-        if (!eventually([&] { return x().visibleWindows(app_->pid()).size() > 1; }))
-            throw std::runtime_error("the Help menu did not open");
-        x().keys({"a"});
-        std::optional<std::string> about;
-        eventually([&] { return (about = aboutWindow()).has_value(); });
-        return about;
-    }
+    std::optional<std::string> aboutWindow() const { return findAboutWindow(x(), app_->pid(), window_); }
+    std::optional<std::string> openAbout() const { return openAboutWindow(x(), app_->pid(), window_); }
 
     // Clicks "Got It!" and waits until the About window is gone and the main
     // window is active again.
     ::testing::AssertionResult closeAboutWithGotIt(const std::string& about) const
     {
         const WindowGeometry g = x().geometry(about);
-        x().click({g.x + gotItButton.x, g.y + gotItButton.y});
+        x().click({g.x + gotIt.x, g.y + gotIt.y});
         if (!eventually([&] { return !aboutWindow(); }))
             return ::testing::AssertionFailure() << "the About window is still shown after Got It!";
         if (!eventually([&] { return x().activeWindow() == window_; }))
@@ -224,7 +174,6 @@ TEST_F(TintwellE2E, CtrlCPutsTheStartUpTagOnTheClipboardAsText)
 {
     const std::string copied = copyWithCtrlC();
     EXPECT_EQ(copied, startTag);
-    EXPECT_EQ(copied.size(), 86u);
 
     const std::vector<std::string> targets = lines(x().selection("clipboard", "TARGETS").value_or(""));
     auto offers = [&](const std::string& t) { return std::find(targets.begin(), targets.end(), t) != targets.end(); };
@@ -253,10 +202,10 @@ TEST_F(TintwellE2E, FixedSizeWindowAtItsLayoutPositionAndItsScreenshot)
     const WindowGeometry g = x().geometry(window_);
     // The client area's height is taken as given; the pixels of known controls
     // at their client positions, checked below, confirm it.
-    EXPECT_EQ(g.width, 417);
+    EXPECT_EQ(g.width, clientWidth);
     EXPECT_GT(g.height, clientHeight) << "no room for a menu bar";
-    EXPECT_EQ(client_.x, 57);
-    EXPECT_EQ(client_.y, 70);
+    EXPECT_EQ(client_.x, clientLeft);
+    EXPECT_EQ(client_.y, clientTop);
 
     const std::string hints = x().property(window_, "WM_NORMAL_HINTS");
     std::smatch min, max;
@@ -439,10 +388,12 @@ TEST_F(TintwellE2E, AboutWindowIsCentredModalAndClosedOnlyByGotIt)
     ASSERT_TRUE(about) << "no About window";
     const WindowGeometry g = x().geometry(*about);
     const Point screen = x().screenSize();
-    EXPECT_EQ(g.width, 269);
-    EXPECT_EQ(g.height, 275);
-    EXPECT_EQ(g.x, static_cast<int>(std::floor(screen.x / 2.0 - g.width / 2.0)));
-    EXPECT_EQ(g.y, static_cast<int>(std::floor(screen.y / 2.0 - g.height / 2.0)));
+    ASSERT_EQ(screen.x, 1024);
+    ASSERT_EQ(screen.y, 768);
+    EXPECT_EQ(g.width, aboutWidth);
+    EXPECT_EQ(g.height, aboutHeight);
+    EXPECT_EQ(g.x, aboutOnSmallScreen.x);
+    EXPECT_EQ(g.y, aboutOnSmallScreen.y);
 
     x().keys({"Escape"});
     x().click(at(swatch(13))); // the main window takes no input meanwhile

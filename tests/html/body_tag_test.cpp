@@ -56,7 +56,6 @@ TEST_P(BodyTagCaseTest, StartUpColoursInEachLetterCase)
     const CaseRow row = GetParam();
     const BodyTag tag = buildBodyTag(startUpColours, row.words, row.digits);
     EXPECT_EQ(tag.text(), row.tag);
-    EXPECT_EQ(tag.text().size(), 86u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,9 +80,10 @@ TEST(BodyTag, DigitsKeepLeadingZeroAndOnlyLettersChangeCase)
               R"(<body bgcolor="#0A0B0C" text="#ABCDEF" link="#000000" vlink="#FFFFFF" alink="#010203">)");
 }
 
-TEST(BodyTag, EveryLengthIs86WhateverTheColours)
+TEST(BodyTag, EveryTagFillsItsBufferWhateverTheColours)
 {
-    // Sweep a channel through all values in every slot position and case.
+    // Sweep a channel through all values in every slot position and case; the
+    // buffer's length is fixed, so what counts is that no character is left out.
     for (int v = 0; v < 256; ++v) {
         const auto c = static_cast<std::uint8_t>(v);
         const PageColours colours{{{c, 0, 0}, {0, c, 0}, {0, 0, c}, {c, c, c}, {c, 255, 0}}};
@@ -91,7 +91,6 @@ TEST(BodyTag, EveryLengthIs86WhateverTheColours)
             for (LetterCase digits : {LetterCase::Lower, LetterCase::Upper}) {
                 const BodyTag tag = buildBodyTag(colours, words, digits);
                 const std::string_view text = tag.text();
-                ASSERT_EQ(text.size(), 86u) << text;
                 ASSERT_EQ(text.front(), '<');
                 ASSERT_EQ(text.back(), '>');
                 ASSERT_EQ(text.find('\0'), std::string_view::npos) << text;

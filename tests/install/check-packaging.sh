@@ -50,6 +50,13 @@ validate() { # pattern command...
     fi
 }
 
+# The program finds its libraries in the system's folders alone.
+no_search_path() { # executable
+    local paths
+    paths=$(readelf -d "$1" | grep -E '\((RUNPATH|RPATH)\)' || true)
+    [ -z "$paths" ] || fail "$1 carries a library search path: $paths"
+}
+
 check_files() {
     local prefix=/opt/tintwell-check
     DESTDIR=$scratch cmake --install "$build_dir" --prefix "$prefix" >/dev/null
@@ -70,17 +77,20 @@ check_files() {
             fail "icon ${icon%%:*} is not ${icon#*:}"
     done
 
+    no_search_path "$root/bin/tintwell"
+
     local desktop=$root/share/applications/$app_id.desktop
     local metainfo=$root/share/metainfo/$app_id.metainfo.xml
-    validate '(error|warning):' desktop-file-validate "$desktop"
+    # A hint names a real fault too: more than one main category lists it twice.
+    validate '(error|warning|hint):' desktop-file-validate "$desktop"
     validate '^[EW]:' appstreamcli validate --no-net "$metainfo"
 
     # What the validators leave alone: that the entry starts this program with
     # this icon, sits in the menus meant for it and is found by what people type.
     local line
-    for line in '^Exec=tintwell$' "^Icon=$app_id\$" '^Categories=(.*;)?Graphics;' '^Categories=(.*;)?Development;' \
-                '^Categories=(.*;)?WebDevelopment;' '^Comment=.+' '^Keywords=(.*;)?colour;' '^Keywords=(.*;)?HTML;' \
-                '^Keywords=(.*;)?hex;'; do
+    # One main category (Development), so that menus list it once.
+    for line in '^Exec=tintwell$' "^Icon=$app_id\$" '^Categories=Development;WebDevelopment;$' '^Comment=.+' \
+                '^Keywords=(.*;)?colour;' '^Keywords=(.*;)?HTML;' '^Keywords=(.*;)?hex;'; do
         grep -E -q "$line" "$desktop" || fail "desktop entry has no line matching $line"
     done
     for line in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
@@ -114,10 +124,14 @@ check_deb() {
     local field
     for field in "Package:^tintwell$" "Version:^$version$" "Architecture:^$arch$" "Section:^web$" \
                  "Priority:^optional$" "Maintainer:^Tintwell developers <tintwell@example.org>$" \
-                 "Depends:(^|, )libqt6widgets6 \(>= [0-9.]+\)" "Depends:(^|, )libc6 \(>= [0-9.]+\)"; do
+                 "Depends:(^|, )libqt6widgets6 \(>= [0-9.]+\)" "Depends:(^|, )libc6 \(>= [0-9.]+\)" \
+                 "Depends:(^|, )fonts-liberation2(,|$)" "Recommends:^qt6-wayland$"; do
         dpkg-deb -f "$deb" "${field%%:*}" | grep -E -q "${field#*:}" ||
             fail "${field%%:*} is \"$(dpkg-deb -f "$deb" "${field%%:*}")\", expected to match ${field#*:}"
     done
+
+    dpkg-deb -x "$deb" "$scratch/unpacked"
+    no_search_path "$scratch/unpacked/usr/bin/tintwell"
 
     validate '^[EW]:' lintian --tag-display-limit 0 --fail-on error,warning "$deb"
 }

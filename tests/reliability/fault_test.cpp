@@ -4,8 +4,8 @@
 // small screen and a low or high resolution. Every test has an X server of
 // its own.
 
-#include "app.h"
-#include "layout.h"
+#include "support/app.h"
+#include "support/layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -66,7 +66,7 @@ protected:
 
     void startApp(bool waitUntilActive = true)
     {
-        app_ = std::make_unique<App>(*x_, dir_->path() / "tintwell.log", dir_->path());
+        app_ = std::make_unique<App>(*x_, App::Options{dir_->path() / "tintwell.log", dir_->path(), TINTWELL_LSAN_SUPPRESSIONS});
         if (waitUntilActive) {
             ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
                 << "the main window did not become active";

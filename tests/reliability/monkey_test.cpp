@@ -6,8 +6,8 @@
 //
 // TINTWELL_MONKEY_SEED replays a run; TINTWELL_MONKEY_EVENTS sets its length.
 
-#include "app.h"
-#include "layout.h"
+#include "support/app.h"
+#include "support/layout.h"
 #include "parsed_tag.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -66,18 +66,18 @@ public:
         : random_(seed), window_{window.x, window.y, window.width, window.height}, menuBarHeight_(menuBarHeight),
           menus_(menus)
     {
-        auto client = [&](int x, int y, int w, int h) { targets_.push_back({x, y + menuBarHeight, w, h}); };
+        auto client = [&](Rect r) { targets_.push_back({r.x, r.y + menuBarHeight, r.width, r.height}); };
         for (int n = 1; n <= 16; ++n)
-            client(16 + 32 * ((n - 1) % 7), 24 + 32 * ((n - 1) / 7), 25, 25); // swatches
+            client(layout::swatchRect(n));
         for (int k = 0; k < 3; ++k)
-            client(152, 176 + 24 * k, 209, 17); // bars
-        for (int k = 0; k < 5; ++k)
-            client(258, 24 + 24 * k, 140, 17); // option buttons
-        client(24, 280, 177, 17);              // case boxes
-        client(216, 280, 185, 17);
-        client(16, 304, 385, 19); // the tag
-        client(24, 176, 73, 65);  // preview
-        client(16, 352, 385, 81); // sample window
+            client(layout::barRect(k));
+        for (int slot = 0; slot < 5; ++slot)
+            client(layout::optionRect(slot));
+        for (const Rect& box : layout::caseBoxRect)
+            client(box);
+        client(layout::htmlCodeRect);
+        client(layout::previewRect);
+        client(layout::sampleRect);
         for (int left : {8, 44, 84})
             targets_.push_back({left, 0, 30, menuBarHeight}); // File, Edit, Help
         for (const Rect& popup : menus_.popups)
@@ -220,7 +220,7 @@ protected:
         dir_ = std::make_unique<TempDir>("tintwell-monkey");
         session_ = std::make_unique<XSession>(dir_->path());
         x_ = std::make_unique<XTools>(session_->environment());
-        app_ = std::make_unique<App>(*x_, dir_->path() / "tintwell.log", dir_->path());
+        app_ = std::make_unique<App>(*x_, App::Options{dir_->path() / "tintwell.log", dir_->path(), TINTWELL_LSAN_SUPPRESSIONS});
         ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
             << "the main window did not become active";
     }

@@ -79,7 +79,7 @@ int exitCodeOf(int status)
 // us, so a test killed by its timeout leaves no X server behind. Throws when
 // exec fails; only async-signal-safe calls happen between fork and exec.
 pid_t spawn(const std::vector<std::string>& argv, const Environment& env, int in, int out, int err,
-            int inheritedFd)
+            int inheritedFd, const std::string& workingDir = {})
 {
     if (argv.empty())
         throw std::runtime_error("spawn: empty command");
@@ -102,6 +102,11 @@ pid_t spawn(const std::vector<std::string>& argv, const Environment& env, int in
         dup2(err, STDERR_FILENO);
         if (inheritedFd >= 0)
             fcntl(inheritedFd, F_SETFD, 0);
+        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
+            const int code = errno;
+            [[maybe_unused]] const ssize_t written = write(failure[1], &code, sizeof code);
+            _exit(127);
+        }
         execvpe(args[0], args.data(), envp.data());
         const int code = errno;
         [[maybe_unused]] const ssize_t written = write(failure[1], &code, sizeof code);
@@ -203,7 +208,7 @@ Process::Process(const std::vector<std::string>& argv, const Options& options)
     try {
         log = openOrThrow(options.logFile.empty() ? "/dev/null" : options.logFile.c_str(),
                           O_WRONLY | O_CREAT | O_APPEND);
-        pid_ = spawn(argv, options.env, in, log, log, options.inheritedFd);
+        pid_ = spawn(argv, options.env, in, log, log, options.inheritedFd, options.workingDir);
     } catch (...) {
         close(in);
         if (log >= 0)

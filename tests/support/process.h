@@ -37,6 +37,7 @@ public:
         Environment env;
         std::string logFile;  // stdout and stderr go here; /dev/null when empty
         int inheritedFd = -1; // left open in the child, e.g. for Xvfb -displayfd
+        std::string workingDir = {}; // this process's own when empty
     };
 
     // Throws std::runtime_error when the program cannot be started.

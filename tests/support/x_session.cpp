@@ -55,14 +55,14 @@ XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir)
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
     const fs::path xvfbLog = dir_ / "xvfb.log";
     try {
-        xvfb_ = std::make_unique<Process>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", options.screen,
-                                     "-dpi", std::to_string(options.dpi), "-nolisten", "tcp",
-                                     // Else the server resets whenever its last client leaves, as our
-                                     // short-lived polls do under a window manager still connecting,
-                                     // and a reset forgets Xft.dpi.
-                                     "-noreset"},
-            Process::Options{{}, xvfbLog.string(), ends[1]});
+        std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", options.screen,
+                                      "-dpi", std::to_string(options.dpi), "-nolisten", "tcp",
+                                      // Else the server resets whenever its last client leaves, as our
+                                      // short-lived polls do under a window manager still connecting,
+                                      // and a reset forgets Xft.dpi.
+                                      "-noreset"};
+        argv.insert(argv.end(), options.serverArguments.begin(), options.serverArguments.end());
+        xvfb_ = std::make_unique<Process>(argv, Process::Options{{}, xvfbLog.string(), ends[1]});
         close(ends[1]);
         ends[1] = -1; // so that Xvfb holds the only write end
         display_ = ":" + readDisplayNumber(ends[0], *xvfb_, xvfbLog);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tintwell::testsupport {
 
@@ -22,6 +23,7 @@ public:
         // Qt scales by Xft.dpi, which desktops set to match a high-resolution screen.
         std::optional<int> xftDpi = std::nullopt;
         bool windowManager = true;
+        std::vector<std::string> serverArguments = {}; // more for Xvfb, such as -audit
     };
 
     // Logs and settings go below `dir`. Throws std::runtime_error when the

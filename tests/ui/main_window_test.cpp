@@ -325,8 +325,10 @@ void MainWindowTest::aboutIsCentredModalAndIgnoresEsc()
     QVERIFY(shownModally);
     QVERIFY(survivedEsc);
     QVERIFY(!about->isVisible());
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    QCOMPARE(position, AboutWindow::centredPosition(screen, about->frameGeometry().size()));
+    // Centred on the offscreen platform's 800x800 screen, the half pixel dropped.
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(800, 800));
+    QCOMPARE(about->frameGeometry().size(), QSize(269, 275));
+    QCOMPARE(position, QPoint(265, 262));
     QCOMPARE(about->findChild<QLabel*>("Label1")->text(), QStringLiteral("Tintwell v1.4"));
     QCOMPARE(about->findChild<QLabel*>("Image1")->pixmap().size(), QSize(200, 100));
 }

@@ -1,30 +1,32 @@
 #pragma once
 
-// Tintwell started on a display for the reliability tests, and what they do
-// with it: points of its layout at whatever scale Qt drew it, copies that
+// Tintwell started on a display, and what the tests do with it: points of its layout at whatever scale Qt drew it, copies that
 // cannot pass for earlier ones, and the About window.
 
-#include "support/geometry.h"
-#include "support/process.h"
-#include "support/x_tools.h"
+#include "geometry.h"
+#include "process.h"
+#include "x_tools.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace tintwell::reliability {
+namespace tintwell::testsupport {
 
-using testsupport::Point;
-using testsupport::Process;
-using testsupport::WindowGeometry;
-using testsupport::XTools;
-
-// Its output goes to `log`; the stand-in clipboard owners keep theirs in `scratch`.
+// Its output goes to `log`; the stand-in clipboard owners keep theirs in
+// `scratch`. Only the sanitizer build reads `lsanSuppressions`.
 class App {
 public:
+    struct Options {
+        std::filesystem::path log;
+        std::filesystem::path scratch;
+        std::string lsanSuppressions;
+        std::filesystem::path workingDir = {}; // the test's own when empty
+    };
+
     // Waits until the main window is shown; throws when it is not.
-    App(const XTools& x, const std::filesystem::path& log, const std::filesystem::path& scratch);
+    App(const XTools& x, const Options& options);
     ~App();
 
     Process& process() { return *process_; }
@@ -64,4 +66,4 @@ private:
     double scale_ = 1.0;
 };
 
-} // namespace tintwell::reliability
+} // namespace tintwell::testsupport

@@ -1,24 +1,22 @@
 #include "app.h"
 
 #include "layout.h"
-#include "support/program.h"
-#include "support/text.h"
+#include "program.h"
+#include "text.h"
 
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 
-namespace tintwell::reliability {
+namespace tintwell::testsupport {
 
 using namespace std::chrono_literals;
-using testsupport::eventually;
 
-App::App(const XTools& x, const std::filesystem::path& log, const std::filesystem::path& scratch)
-    : x_(x), log_(log), scratch_(scratch)
+App::App(const XTools& x, const Options& options) : x_(x), log_(options.log), scratch_(options.scratch)
 {
-    process_ = testsupport::startTintwell(x_.environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
-    window_ = testsupport::waitForMainWindow(x_, *process_, 60s);
+    process_ = startTintwell(x_.environment(), "xcb", options.lsanSuppressions, log_, options.workingDir);
+    window_ = waitForMainWindow(x_, *process_, 60s);
     if (window_.empty())
         throw std::runtime_error("no Tintwell window; its output:\n" + this->log());
     start_ = x_.geometry(window_);
@@ -34,7 +32,7 @@ Point App::at(Point inClient) const
             clientTop + static_cast<int>(std::lround(inClient.y * scale_))};
 }
 
-std::string App::log() const { return testsupport::readAll(log_); }
+std::string App::log() const { return readAll(log_); }
 
 namespace {
 
@@ -77,24 +75,9 @@ std::optional<std::string> App::fieldText() const
     });
 }
 
-std::optional<std::string> App::aboutWindow() const
-{
-    for (const std::string& w : x_.visibleWindows(pid()))
-        if (w != window_ && !x_.geometry(w).overrideRedirect)
-            return w;
-    return std::nullopt;
-}
+std::optional<std::string> App::aboutWindow() const { return findAboutWindow(x_, pid(), window_); }
 
-std::optional<std::string> App::openAbout() const
-{
-    x_.keys({"alt+h"});
-    if (!eventually([&] { return x_.visibleWindows(pid()).size() > 1; }))
-        throw std::runtime_error("the Help menu did not open");
-    x_.keys({"a"});
-    std::optional<std::string> about;
-    eventually([&] { return (about = aboutWindow()).has_value(); });
-    return about;
-}
+std::optional<std::string> App::openAbout() const { return openAboutWindow(x_, pid(), window_); }
 
 bool App::closeAbout(const std::string& about) const
 {
@@ -104,4 +87,4 @@ bool App::closeAbout(const std::string& about) const
     return eventually([&] { return !aboutWindow(); });
 }
 
-} // namespace tintwell::reliability
+} // namespace tintwell::testsupport
