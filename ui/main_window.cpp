@@ -133,14 +133,20 @@ void MainWindow::connectControls()
                                       : editor_.barChanged(channel, value));
         });
     }
+    // toggled, not clicked: an assistive technology's Toggle action and the
+    // arrow keys change the state without a click. The window's own mirroring
+    // blocks these signals. A click on the button already on toggles nothing
+    // and, as a switch to the same slot, would change nothing either.
     for (Slot slot : allSlots) {
-        connect(options_[slotIndex(slot)], &QRadioButton::clicked, this,
-                [this, slot] { apply(editor_.optionClicked(slot)); });
+        connect(options_[slotIndex(slot)], &QRadioButton::toggled, this, [this, slot](bool on) {
+            if (on)
+                apply(editor_.optionClicked(slot));
+        });
         connect(samples_[slotIndex(slot)], &SampleLabel::clicked, this,
                 [this, slot] { apply(editor_.sampleClicked(slot)); });
     }
     for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase})
-        connect(checks_[caseOptionIndex(option)], &QCheckBox::clicked, this,
+        connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
                 [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
     for (int n = 0; n < 16; ++n)
         connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,

@@ -7,6 +7,7 @@
 #include "ui/sample_label.h"
 #include "ui/twips.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,10 +42,23 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, 
     return label;
 }
 
+// The rule under the menu bar is decoration: a separator to assistive
+// technologies, not an unnamed frame. QAccessible keeps the interface.
+QAccessibleInterface* accessibleRule(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String("Frame6") &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Separator);
+    return nullptr;
+}
+
 } // namespace
 
 void MainWindow::createControls()
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleRule), true);
+    (void)factoryInstalled;
+
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFixedSize(twipsToPixels(6255), twipsToPixels(6735));
@@ -102,7 +116,7 @@ void MainWindow::createControls()
     htmlCode_->setReadOnly(true);
 
     QGroupBox* chooseFrame = frame(client_, "Frame1", tr("Choose Color"), twipsRect(120, 2280, 6015, 1575));
-    preview_ = placed(new ColourBox(chooseFrame), "Picture17", twipsRect(240, 360, 1095, 975));
+    preview_ = placed(new ColourBox(ColourBox::Kind::Preview, chooseFrame), "Picture17", twipsRect(240, 360, 1095, 975));
     const struct {
         const char* scroll;
         const char* caption;
@@ -124,8 +138,10 @@ void MainWindow::createControls()
         bar->setSingleStep(model.smallChange);
         bar->setPageStep(model.largeChange);
         scrolls_[i] = bar;
+        // The caption labels its bar, so a screen reader reads it with the bar, not as a line of its own.
         captionLabel(chooseFrame, c.caption, c.text, twipsRect(c.captionLeft, c.top, c.captionWidth, 255),
-                     Qt::AlignRight);
+                     Qt::AlignRight)
+            ->setBuddy(bar);
         valueLabels_[i] = captionLabel(chooseFrame, c.value, QString(), twipsRect(5400, c.top, 375, 255),
                                        Qt::AlignLeft);
     }
@@ -136,7 +152,7 @@ void MainWindow::createControls()
         const int column = n % 7;
         const QByteArray name = "Picture" + QByteArray::number(n + 1);
         swatches_[static_cast<std::size_t>(n)] =
-            placed(new ColourBox(basicFrame), name.constData(),
+            placed(new ColourBox(ColourBox::Kind::Swatch, basicFrame), name.constData(),
                    twipsRect(120 + 480 * column, 240 + 480 * row, 375, 375));
     }
 }

@@ -199,6 +199,7 @@ void collect(AtspiAccessible* a, std::vector<std::pair<std::string, Ref<AtspiAcc
         if (!child)
             continue;
         AtspiAccessible* raw = child.get();
+        atspi_accessible_clear_cache(raw);
         into.emplace_back(roleOf(raw) + " '" + nameOf(raw) + "'", std::move(child));
         collect(raw, into);
     }
@@ -305,7 +306,8 @@ protected:
         return nullptr;
     }
 
-    // Every object of the window, "role 'name'" first; read once per test.
+    // Every object of the window, "role 'name'" first; read once per test
+    // unless read again after names have changed.
     const std::vector<std::pair<std::string, Ref<AtspiAccessible>>>& tree()
     {
         if (tree_.empty())
@@ -582,6 +584,7 @@ TEST_F(TintwellAccessibility, ASwatchPressedPaintsThePreviewAsAClickDoes)
         },
         5s))
         << descriptionOf(preview);
+    tree_.clear();
     EXPECT_TRUE(object("label", "Red value 195"));
 }
 
