@@ -120,7 +120,8 @@ void MainWindow::setAccessibleNames()
     }
     preview_->setAccessibleName(tr("Preview of the color being edited"));
     samples_[0]->setAccessibleName(tr("Sample page background"));
-    htmlCode_->setAccessibleName(tr("HTML code"));
+    // Not "HTML code": the frame around it is read with that caption already.
+    htmlCode_->setAccessibleName(tr("Body tag"));
 }
 
 void MainWindow::connectControls()

@@ -286,6 +286,7 @@ protected:
     {
         if (app_ && !app_->running())
             ADD_FAILURE() << "Tintwell ended during the test";
+        tagField_.reset();
         application_.reset();
         tree_.clear();
         if (app_)
@@ -334,19 +335,17 @@ protected:
         return count == 1 ? found : nullptr;
     }
 
+    // The text of the window's one text field, the tag; its name is the tree test's.
     std::string tag()
     {
-        AtspiAccessible* field = tree_.empty() ? nullptr : object("text", "HTML code");
-        if (!field) {
-            // Before the tree is read: the tag field without the checks of object().
+        if (!tagField_) {
             std::vector<std::pair<std::string, Ref<AtspiAccessible>>> all;
             collect(application_.get(), all);
             for (auto& [label, accessible] : all)
-                if (label == "text 'HTML code'")
-                    return textOf(accessible.get());
-            return {};
+                if (label.rfind("text '", 0) == 0)
+                    tagField_ = std::move(accessible);
         }
-        return textOf(field);
+        return tagField_ ? textOf(tagField_.get()) : std::string();
     }
 
     static std::string textOf(AtspiAccessible* a)
@@ -392,6 +391,7 @@ protected:
     std::filesystem::path log_;
     std::unique_ptr<Process> app_;
     Ref<AtspiAccessible> application_;
+    Ref<AtspiAccessible> tagField_;
     std::vector<std::pair<std::string, Ref<AtspiAccessible>>> tree_;
 };
 
@@ -421,7 +421,7 @@ TEST_F(TintwellAccessibility, TheTreeNamesEveryControlWithItsRoleStatesAndAction
         {"panel", "HTML Code", {}, {}, {}},
         {"check box", "HTML Code in Uppercase", {"focusable"}, {"Toggle", "SetFocus"}, {}},
         {"check box", "HEX Numbers in Uppercase", {"checked", "focusable"}, {"Toggle", "SetFocus"}, {}},
-        {"text", "HTML code", {"read-only", "focusable"}, {}, {}},
+        {"text", "Body tag", {"read-only", "focusable"}, {}, {}},
         {"panel", "Sample Window", {}, {}, {}},
         {"label", "Normal Text", {}, {}, "Contrast with the background 2.29:1 \u2014 fails AA and AAA"},
     };
@@ -500,6 +500,22 @@ TEST_F(TintwellAccessibility, NothingIsReadTwiceAndNothingIsUnnamed)
     EXPECT_EQ(unnamed, "") << "objects that speak no name";
     for (const auto& [name, objects] : readAs)
         EXPECT_EQ(objects.size(), 1u) << "'" << name << "' is read for " << ::testing::PrintToString(objects);
+
+    // A frame's caption is read as the focus enters it; a control in it
+    // named alike would be heard twice in a row.
+    std::function<void(AtspiAccessible*, const std::string&)> within = [&](AtspiAccessible* a,
+                                                                            const std::string& frame) {
+        const gint n = atspi_accessible_get_child_count(a, nullptr);
+        for (gint i = 0; i < n; ++i) {
+            Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(a, i, nullptr));
+            if (!child)
+                continue;
+            const std::string name = lowered(nameOf(child.get()));
+            EXPECT_TRUE(frame.empty() || name != frame) << roleOf(child.get()) << " '" << name << "' in its frame";
+            within(child.get(), roleOf(child.get()) == "panel" ? name : frame);
+        }
+    };
+    within(application_.get(), "");
 }
 
 class TintwellAccessibilityActions : public TintwellAccessibility,
