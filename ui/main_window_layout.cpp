@@ -2,12 +2,12 @@
 #include "ui/caption_frame.h"
 #include "ui/channel_scroll_bar.h"
 #include "ui/colour_box.h"
+#include "ui/decoration.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/sample_label.h"
 #include "ui/twips.h"
 
-#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,23 +42,10 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, 
     return label;
 }
 
-// The rule under the menu bar is decoration: a separator to assistive
-// technologies, not an unnamed frame. QAccessible keeps the interface.
-QAccessibleInterface* accessibleRule(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String("Frame6") &&
-        object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Separator);
-    return nullptr;
-}
-
 } // namespace
 
 void MainWindow::createControls()
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleRule), true);
-    (void)factoryInstalled;
-
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFixedSize(twipsToPixels(6255), twipsToPixels(6735));
@@ -67,6 +54,7 @@ void MainWindow::createControls()
     // Frame6: a rule under the menu bar.
     ruleUnderMenu_ = placed(new QFrame(client_), "Frame6", twipsRect(0, 0, 6255, 15));
     ruleUnderMenu_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    markDecoration(ruleUnderMenu_, Decoration::Rule);
 
     QGroupBox* sampleFrame = frame(client_, "Frame5", tr("Sample Window"), twipsRect(120, 5040, 6015, 1575));
     samples_[0] = placed(new SampleLabel(QString(), sampleFrame), "txt0", twipsRect(120, 240, 5775, 1215));

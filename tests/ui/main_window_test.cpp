@@ -38,7 +38,7 @@ private slots:
     void menusHaveTheirEntries();
     void everyFocusableControlHasAnAccessibleName();
     void sampleLinesDescribeTheirContrast();
-    void swatchesArePressableButtonsThePreviewAPicture();
+    void controlsAndDecorationsSayWhatTheyAre();
     void accessibleActionsAreTheUsersActions_data();
     void accessibleActionsAreTheUsersActions();
     void aboutIsCentredModalAndIgnoresEsc();
@@ -311,7 +311,7 @@ void MainWindowTest::sampleLinesDescribeTheirContrast()
     QCOMPARE(control<QLabel>("txt1")->accessibleDescription(), tip("txt1"));
 }
 
-void MainWindowTest::swatchesArePressableButtonsThePreviewAPicture()
+void MainWindowTest::controlsAndDecorationsSayWhatTheyAre()
 {
     QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(control<QWidget>("Picture13"));
     QVERIFY(swatch);
@@ -325,6 +325,13 @@ void MainWindowTest::swatchesArePressableButtonsThePreviewAPicture()
     QCOMPARE(preview->role(), QAccessible::Graphic);
     QVERIFY(!preview->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>("Frame6"))->role(), QAccessible::Separator);
+    auto* about = window_->findChild<AboutWindow*>("frmAbout");
+    QCOMPARE(QAccessible::queryAccessibleInterface(about)->text(QAccessible::Name), QStringLiteral("About Tintwell"));
+    const QList<QFrame*> frames = about->findChildren<QFrame*>();
+    const auto border = std::find_if(frames.begin(), frames.end(),
+                                     [](QFrame* f) { return f->metaObject() == &QFrame::staticMetaObject; });
+    QVERIFY(border != frames.end());
+    QCOMPARE(QAccessible::queryAccessibleInterface(*border)->role(), QAccessible::Client);
     // The caption labels its bar.
     const auto labels = QAccessible::queryAccessibleInterface(control<QWidget>("GreenScroll"))
                             ->relations(QAccessible::Label);
