@@ -17,9 +17,8 @@ QAccessibleInterface* accessibleDecoration(const QString& className, QObject* ob
     const QVariant kind = object->property(decorationProperty);
     if (!kind.isValid())
         return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), static_cast<Decoration>(kind.toInt()) == Decoration::Rule
-                                                                    ? QAccessible::Separator
-                                                                    : QAccessible::Client);
+    const bool rule = static_cast<Decoration>(kind.toInt()) == Decoration::Rule;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), rule ? QAccessible::Separator : QAccessible::Client);
 }
 
 } // namespace

@@ -134,10 +134,10 @@ void MainWindow::connectControls()
                                       : editor_.barChanged(channel, value));
         });
     }
-    // toggled, not clicked: an assistive technology's Toggle action and the
-    // arrow keys change the state without a click. The window's own mirroring
-    // blocks these signals. A click on the button already on toggles nothing
-    // and, as a switch to the same slot, would change nothing either.
+    // toggled, not clicked: an assistive technology's Toggle action changes
+    // the state without a click. The window's own mirroring blocks these
+    // signals. A click on the button already on toggles nothing; a switch to
+    // the slot already edited would change nothing visible either.
     for (Slot slot : allSlots) {
         connect(options_[slotIndex(slot)], &QRadioButton::toggled, this, [this, slot](bool on) {
             if (on)
