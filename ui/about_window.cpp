@@ -1,5 +1,6 @@
 #include "ui/about_window.h"
 
+#include "ui/decoration.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
 #include "ui/x11_focus.h"
@@ -50,6 +51,8 @@ AboutWindow::AboutWindow(QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
+    // It has no title bar, so no title for a screen reader to announce it by.
+    setAccessibleName(tr("About Tintwell"));
     const QSize client(twipsToPixels(3975), twipsToPixels(4065));
     setFixedSize(client + QSize(2 * borderWidth, 2 * borderWidth));
 
@@ -57,6 +60,7 @@ AboutWindow::AboutWindow(QWidget* mainWindow)
     border->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     border->setLineWidth(borderWidth);
     border->setGeometry(rect());
+    markDecoration(border, Decoration::Border);
 
     auto* inside = new QWidget(this);
     inside->setGeometry(QRect(QPoint(borderWidth, borderWidth), client));

@@ -8,15 +8,23 @@
 namespace tintwell {
 
 // A picture box: a bordered rectangle filled with one colour. The swatches
-// take the keyboard focus and click on Space as well as on the mouse.
+// take the keyboard focus and click on Space as well as on the mouse; to
+// assistive technologies a swatch is a button with a Press action, the
+// preview a picture.
 class ColourBox : public QFrame {
     Q_OBJECT
 
 public:
-    explicit ColourBox(QWidget* parent);
+    enum class Kind { Swatch, Preview };
+
+    ColourBox(Kind kind, QWidget* parent);
 
     void setColour(QColor colour);
     QColor colour() const { return colour_; }
+    Kind kind() const { return kind_; }
+
+    // What a mouse click does, for the accessibility interface's Press.
+    void click();
 
 signals:
     void clicked();
@@ -28,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    Kind kind_;
     QColor colour_;
     ClickDetector click_;
 };

@@ -120,7 +120,8 @@ void MainWindow::setAccessibleNames()
     }
     preview_->setAccessibleName(tr("Preview of the color being edited"));
     samples_[0]->setAccessibleName(tr("Sample page background"));
-    htmlCode_->setAccessibleName(tr("HTML code"));
+    // Not "HTML code": the frame around it is read with that caption already.
+    htmlCode_->setAccessibleName(tr("Body tag"));
 }
 
 void MainWindow::connectControls()
@@ -133,14 +134,20 @@ void MainWindow::connectControls()
                                       : editor_.barChanged(channel, value));
         });
     }
+    // toggled, not clicked: an assistive technology's Toggle action changes
+    // the state without a click. The window's own mirroring blocks these
+    // signals. A click on the button already on toggles nothing; a switch to
+    // the slot already edited would change nothing visible either.
     for (Slot slot : allSlots) {
-        connect(options_[slotIndex(slot)], &QRadioButton::clicked, this,
-                [this, slot] { apply(editor_.optionClicked(slot)); });
+        connect(options_[slotIndex(slot)], &QRadioButton::toggled, this, [this, slot](bool on) {
+            if (on)
+                apply(editor_.optionClicked(slot));
+        });
         connect(samples_[slotIndex(slot)], &SampleLabel::clicked, this,
                 [this, slot] { apply(editor_.sampleClicked(slot)); });
     }
     for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase})
-        connect(checks_[caseOptionIndex(option)], &QCheckBox::clicked, this,
+        connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
                 [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
     for (int n = 0; n < 16; ++n)
         connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,

@@ -2,6 +2,7 @@
 #include "ui/caption_frame.h"
 #include "ui/channel_scroll_bar.h"
 #include "ui/colour_box.h"
+#include "ui/decoration.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/sample_label.h"
@@ -53,6 +54,7 @@ void MainWindow::createControls()
     // Frame6: a rule under the menu bar.
     ruleUnderMenu_ = placed(new QFrame(client_), "Frame6", twipsRect(0, 0, 6255, 15));
     ruleUnderMenu_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    markDecoration(ruleUnderMenu_, Decoration::Rule);
 
     QGroupBox* sampleFrame = frame(client_, "Frame5", tr("Sample Window"), twipsRect(120, 5040, 6015, 1575));
     samples_[0] = placed(new SampleLabel(QString(), sampleFrame), "txt0", twipsRect(120, 240, 5775, 1215));
@@ -102,7 +104,7 @@ void MainWindow::createControls()
     htmlCode_->setReadOnly(true);
 
     QGroupBox* chooseFrame = frame(client_, "Frame1", tr("Choose Color"), twipsRect(120, 2280, 6015, 1575));
-    preview_ = placed(new ColourBox(chooseFrame), "Picture17", twipsRect(240, 360, 1095, 975));
+    preview_ = placed(new ColourBox(ColourBox::Kind::Preview, chooseFrame), "Picture17", twipsRect(240, 360, 1095, 975));
     const struct {
         const char* scroll;
         const char* caption;
@@ -124,8 +126,10 @@ void MainWindow::createControls()
         bar->setSingleStep(model.smallChange);
         bar->setPageStep(model.largeChange);
         scrolls_[i] = bar;
+        // The caption labels its bar, so a screen reader reads it with the bar, not as a line of its own.
         captionLabel(chooseFrame, c.caption, c.text, twipsRect(c.captionLeft, c.top, c.captionWidth, 255),
-                     Qt::AlignRight);
+                     Qt::AlignRight)
+            ->setBuddy(bar);
         valueLabels_[i] = captionLabel(chooseFrame, c.value, QString(), twipsRect(5400, c.top, 375, 255),
                                        Qt::AlignLeft);
     }
@@ -136,7 +140,7 @@ void MainWindow::createControls()
         const int column = n % 7;
         const QByteArray name = "Picture" + QByteArray::number(n + 1);
         swatches_[static_cast<std::size_t>(n)] =
-            placed(new ColourBox(basicFrame), name.constData(),
+            placed(new ColourBox(ColourBox::Kind::Swatch, basicFrame), name.constData(),
                    twipsRect(120 + 480 * column, 240 + 480 * row, 375, 375));
     }
 }

@@ -1,5 +1,6 @@
 #include "dbus_session.h"
 
+#include "private_dirs.h"
 #include "text.h"
 
 #include <stdexcept>
@@ -19,10 +20,14 @@ DBusSession::DBusSession(const fs::path& dir)
     address_ = "unix:path=" + socket.string();
     const fs::path log = dir / "dbus-daemon.log";
     // Services it activates (at-spi's bus launcher, say) are its children and
-    // in its process group, so they end with it.
+    // in its process group, so they end with it; they inherit its environment,
+    // so their sockets, caches and settings go below `dir` too.
+    Environment env = privateDirs(dir);
+    env.emplace_back("HOME", dir.string());
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS", address_);
     daemon_ = std::make_unique<Process>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=" + address_},
-        Process::Options{{{"DBUS_SESSION_BUS_ADDRESS", address_}}, log.string()});
+        Process::Options{env, log.string()});
     const bool up = eventually(
         [&] {
             return !daemon_->running() ||

@@ -14,8 +14,9 @@ namespace tintwell::testsupport {
 
 class DBusSession {
 public:
-    // Listens on a socket in `dir`. Throws std::runtime_error when the bus
-    // does not come up.
+    // Listens on a socket in `dir`, whose private XDG directories
+    // (makePrivateDirs) the services it starts use. Throws
+    // std::runtime_error when the bus does not come up.
     explicit DBusSession(const std::filesystem::path& dir);
     ~DBusSession();
     DBusSession(const DBusSession&) = delete;

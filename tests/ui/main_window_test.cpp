@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace tintwell;
 
 class MainWindowTest : public QObject {
@@ -36,6 +38,9 @@ private slots:
     void menusHaveTheirEntries();
     void everyFocusableControlHasAnAccessibleName();
     void sampleLinesDescribeTheirContrast();
+    void controlsAndDecorationsSayWhatTheyAre();
+    void accessibleActionsAreTheUsersActions_data();
+    void accessibleActionsAreTheUsersActions();
     void aboutIsCentredModalAndIgnoresEsc();
     void aboutPositionFollowsTheFormula_data();
     void aboutPositionFollowsTheFormula();
@@ -304,6 +309,78 @@ void MainWindowTest::sampleLinesDescribeTheirContrast()
     QVERIFY2(tip("txt2").endsWith("Contrast with the normal text 16.75:1" + dash + "links stand out by color"),
              qPrintable(tip("txt2")));
     QCOMPARE(control<QLabel>("txt1")->accessibleDescription(), tip("txt1"));
+}
+
+void MainWindowTest::controlsAndDecorationsSayWhatTheyAre()
+{
+    QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(control<QWidget>("Picture13"));
+    QVERIFY(swatch);
+    QCOMPARE(swatch->role(), QAccessible::Button);
+    QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Basic color Light red"));
+    QVERIFY(swatch->state().focusable);
+    QVERIFY(swatch->actionInterface());
+    QCOMPARE(swatch->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+
+    QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(control<QWidget>("Picture17"));
+    QCOMPARE(preview->role(), QAccessible::Graphic);
+    QVERIFY(!preview->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>("Frame6"))->role(), QAccessible::Separator);
+    auto* about = window_->findChild<AboutWindow*>("frmAbout");
+    QCOMPARE(QAccessible::queryAccessibleInterface(about)->text(QAccessible::Name), QStringLiteral("About Tintwell"));
+    const QList<QFrame*> frames = about->findChildren<QFrame*>();
+    const auto border = std::find_if(frames.begin(), frames.end(),
+                                     [](QFrame* f) { return f->metaObject() == &QFrame::staticMetaObject; });
+    QVERIFY(border != frames.end());
+    QCOMPARE(QAccessible::queryAccessibleInterface(*border)->role(), QAccessible::Client);
+    // The caption labels its bar.
+    const auto labels = QAccessible::queryAccessibleInterface(control<QWidget>("GreenScroll"))
+                            ->relations(QAccessible::Label);
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [this](const auto& label) { return label.first->object() == control<QObject>("Label2"); }));
+}
+
+// What an assistive technology does to a control is that control's user
+// action, the same as a click: rows of (object name, action) pairs.
+void MainWindowTest::accessibleActionsAreTheUsersActions_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("green");
+
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QTest::newRow("swatch 8 pressed picks 195")
+        << QStringList{"Picture8", press}
+        << R"(<body bgcolor="#C3C3C3" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)" << 195;
+    QTest::newRow("text colour toggled, then a swatch")
+        << QStringList{"optTXTColor", toggle, "Picture16", press}
+        << R"(<body bgcolor="#800000" text="#FFFFFF" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)" << 255;
+    QTest::newRow("link colour toggled loads it on the bars")
+        << QStringList{"optNewLink", toggle}
+        << R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)" << 255;
+    QTest::newRow("HTML code in uppercase toggled")
+        << QStringList{"Check1", toggle}
+        << R"(<BODY BGCOLOR="#800000" TEXT="#008080" LINK="#00FFFF" VLINK="#FFFF00" ALINK="#FF00FF">)" << 0;
+    QTest::newRow("hex numbers toggled twice")
+        << QStringList{"Check2", toggle, "Check2", toggle}
+        << R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)" << 0;
+}
+
+void MainWindowTest::accessibleActionsAreTheUsersActions()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, tag);
+    QFETCH(int, green);
+
+    for (qsizetype i = 0; i + 1 < steps.size(); i += 2) {
+        QAccessibleInterface* target =
+            QAccessible::queryAccessibleInterface(control<QWidget>(qPrintable(steps[i])));
+        QVERIFY2(target->actionInterface()->actionNames().contains(steps[i + 1]), qPrintable(steps[i]));
+        target->actionInterface()->doAction(steps[i + 1]);
+    }
+    QCOMPARE(this->tag(), tag);
+    QCOMPARE(control<QScrollBar>("GreenScroll")->value(), green);
+    QCOMPARE(control<QLabel>("GreenValue")->text(), QString::number(green));
 }
 
 void MainWindowTest::aboutIsCentredModalAndIgnoresEsc()
