@@ -107,6 +107,9 @@ std::string switchOnAccessibility(const Environment& env)
         env));
 }
 
+// scripts/test installs at-spi2-core; run by hand without it, there is nothing to drive.
+bool launcherInstalled() { return std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"); }
+
 pid_t launcherPid(const Environment& env)
 {
     const std::string reply =
@@ -271,8 +274,7 @@ protected:
 
     void SetUp() override
     {
-        // scripts/test installs at-spi2-core; run by hand without it, there is nothing to drive.
-        if (!std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"))
+        if (!launcherInstalled())
             GTEST_SKIP() << "at-spi2-core's bus launcher is not installed";
         ASSERT_TRUE(x_) << "the session did not start: " << startError_;
         log_ = tempDir_->path() / ("tintwell-" + std::to_string(++started_) + ".log");
@@ -612,6 +614,8 @@ TEST_F(TintwellAccessibility, ASwatchPressedPaintsThePreviewAsAClickDoes)
 // session bus ends, they end too.
 TEST(AccessibilityBus, TheLauncherEndsWithTheSessionBus)
 {
+    if (!launcherInstalled())
+        GTEST_SKIP() << "at-spi2-core's bus launcher is not installed";
     TempDir dir("tintwell-a11y-bus");
     std::vector<pid_t> processes;
     {
