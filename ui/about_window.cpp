@@ -107,6 +107,8 @@ void AboutWindow::showCentred()
     if (image_->pixmap().isNull())
         image_->setPixmap(logoFor(devicePixelRatioF()));
     const QScreen* screen = QGuiApplication::primaryScreen();
+    // Before it has a window of its own, Qt reports an outer size a pixel short.
+    create();
     move(centredPosition(screen->geometry().size(), frameGeometry().size()));
     ok_->setFocus();
     exec();

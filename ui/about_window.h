@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace tintwell {
 
-// Created hidden at start-up and kept until the program ends; each About
+// Created hidden on first use and kept until the program ends; each About
 // command centres it on the screen and shows it modally.
 class AboutWindow : public QDialog {
     Q_OBJECT

@@ -170,7 +170,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::load()
 {
-    about_ = new AboutWindow(this);
     apply(editor_.load());
     mirrorAccessibleTexts();
 }
@@ -270,9 +269,16 @@ void MainWindow::copyHtmlCode()
     QGuiApplication::clipboard()->setText(htmlCode_->text(), QClipboard::Clipboard);
 }
 
+AboutWindow& MainWindow::aboutWindow()
+{
+    if (!about_)
+        about_ = new AboutWindow(this);
+    return *about_;
+}
+
 void MainWindow::showAbout()
 {
-    about_->showCentred();
+    aboutWindow().showCentred();
     // Some window managers leave no window active after a modal dialog.
     activateWindow();
 }

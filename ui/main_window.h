@@ -30,8 +30,8 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // The load handling: creates the About window, sets the start-up state
-    // and writes the first tag. Runs once, before the window is first shown.
+    // The load handling: sets the start-up state and writes the first tag.
+    // Runs once, before the window is first shown.
     void load();
 
     const Editor& editor() const { return editor_; }
@@ -40,6 +40,8 @@ public:
     void copyHtmlCode();
     // Help > About.
     void showAbout();
+    // Made on first use, as most runs never show it; hidden, not deleted, when closed.
+    AboutWindow& aboutWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

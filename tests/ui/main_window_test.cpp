@@ -325,7 +325,7 @@ void MainWindowTest::controlsAndDecorationsSayWhatTheyAre()
     QCOMPARE(preview->role(), QAccessible::Graphic);
     QVERIFY(!preview->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>("Frame6"))->role(), QAccessible::Separator);
-    auto* about = window_->findChild<AboutWindow*>("frmAbout");
+    auto* about = &window_->aboutWindow();
     QCOMPARE(QAccessible::queryAccessibleInterface(about)->text(QAccessible::Name), QStringLiteral("About Tintwell"));
     const QList<QFrame*> frames = about->findChildren<QFrame*>();
     const auto border = std::find_if(frames.begin(), frames.end(),
@@ -385,8 +385,9 @@ void MainWindowTest::accessibleActionsAreTheUsersActions()
 
 void MainWindowTest::aboutIsCentredModalAndIgnoresEsc()
 {
-    auto* about = window_->findChild<AboutWindow*>("frmAbout");
-    QVERIFY(about);
+    QVERIFY2(!window_->findChild<AboutWindow*>("frmAbout"), "made before it was asked for");
+    auto* about = &window_->aboutWindow();
+    QCOMPARE(about, window_->findChild<AboutWindow*>("frmAbout"));
     QVERIFY(!about->isVisible());
     bool shownModally = false;
     bool survivedEsc = false;
