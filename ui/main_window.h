@@ -15,6 +15,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 class QScrollBar;
 
@@ -22,6 +23,8 @@ namespace tintwell {
 
 class AboutWindow;
 class ColourBox;
+class PortalColourPicker;
+class ScreenPicker;
 class SampleLabel;
 
 class MainWindow : public QMainWindow {
@@ -38,6 +41,10 @@ public:
 
     // Edit > Copy HTML Code.
     void copyHtmlCode();
+    // Edit > Copy CSS: the colours the tag holds, as CSS rules.
+    void copyCss();
+    // Edit > Pick Color from Screen: the picked colour goes onto the bars.
+    void pickColourFromScreen();
     // Help > About.
     void showAbout();
 
@@ -60,6 +67,13 @@ private:
     void describeContrast(Slot slot);
     void mirrorAccessibleTexts();
 
+    void showHtmlCodeMenu(QPoint at);
+    void showPreviewMenu(QPoint at);
+    // Created on first use, so that start-up pays for none of it.
+    PortalColourPicker* portalPicker();
+    ScreenPicker* screenPicker();
+    void colourPicked(Rgb colour);
+
     Editor editor_;
     AboutWindow* about_ = nullptr;
 
@@ -77,6 +91,11 @@ private:
     QAction* loadAction_ = nullptr;            // mnuLoad
     QAction* exitAction_ = nullptr;            // mnuExit
     QAction* copyAction_ = nullptr;            // mnuCopy
+    QAction* copyCssAction_ = nullptr;         // mnuCopyCss
+    QAction* pickAction_ = nullptr;            // mnuPickColor
+    QMenu* previewMenu_ = nullptr;
+    PortalColourPicker* portalPicker_ = nullptr;
+    ScreenPicker* screenPicker_ = nullptr;
     QAction* aboutAction_ = nullptr;           // mnuAbout
 };
 
