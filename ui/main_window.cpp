@@ -191,8 +191,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == htmlCode_ && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        if (pressed == copyAction_->shortcut() || pressed == copyCssAction_->shortcut())
+        if (QKeySequence(key->keyCombination()) == copyAction_->shortcut())
             return true; // left unaccepted, so the shortcut runs
     }
     return QMainWindow::eventFilter(watched, event);
@@ -309,7 +308,7 @@ void MainWindow::showHtmlCodeMenu(QPoint at)
 {
     // The line edit's own entries stay; ours comes after them.
     QMenu* menu = htmlCode_->createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->setObjectName(QStringLiteral("txtHTMLCodeMenu"));
     menu->addSeparator();
     menu->addAction(copyCssAction_);
