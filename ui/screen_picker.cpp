@@ -43,6 +43,7 @@ public:
           picker_(picker), capture_(std::move(capture))
     {
         setObjectName(QStringLiteral("ScreenPicker"));
+        setWindowTitle(ScreenPicker::tr("Pick a color"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setCursor(Qt::CrossCursor);
