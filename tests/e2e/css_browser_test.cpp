@@ -43,7 +43,7 @@ TEST_P(CssInBrowser, RulesGiveTheSamePageAsTheTag)
     std::filesystem::create_directories(out);
     std::ofstream(out / "tag.txt", std::ios::binary) << tag;
     std::ofstream(out / "css.txt", std::ios::binary) << css;
-    const CommandResult r = runCommand({"python3", TINTWELL_COMPARE_PAGES, "--tag", (out / "tag.txt").string(),
+    const CommandResult r = runCommand({TINTWELL_PYTHON, TINTWELL_COMPARE_PAGES, "--tag", (out / "tag.txt").string(),
                                         "--css", (out / "css.txt").string(), "--out", out.string(), "--colours",
                                         coloursOf(tag)},
                                        {}, 120s);
