@@ -89,8 +89,6 @@ void PortalColourPicker::probe()
 
 void PortalColourPicker::pick()
 {
-    if (refused_)
-        return;
     abandon();
     probed_ = true; // the pick's own answer tells whether a portal is there
     // The portal names the Request object after our bus name and this token, so
@@ -167,6 +165,8 @@ void PortalColourPicker::abandon()
 
 void PortalColourPicker::refuse(const QString& why)
 {
+    if (refused_)
+        return;
     refused_ = true;
     emit unavailable(why);
 }

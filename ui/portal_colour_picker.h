@@ -27,7 +27,8 @@ public:
 
     // Asks once whether a portal that picks colours answers; says so through unavailable().
     void probe();
-    // Starts a pick; one still waiting for its answer is abandoned.
+    // Starts a pick; one still waiting for its answer is abandoned. Asks even
+    // after unavailable(): the entry that calls this is disabled by then.
     void pick();
     bool waiting() const { return !handle_.isEmpty(); }
 

@@ -227,9 +227,9 @@ void PortalPickerTest::aPortalWithoutPickColorMakesItUnavailable()
     picker.probe();
     QTRY_COMPARE(unavailable.count(), 1);
     QVERIFY(unavailable.first().first().toString().contains(QStringLiteral("cannot pick colors")));
-    picker.pick(); // refused, so the portal is not asked
+    picker.probe(); // asked once only
     QTest::qWait(300);
-    QVERIFY(!portalLog().contains(QStringLiteral("PickColor")));
+    QCOMPARE(unavailable.count(), 1);
 }
 
 void PortalPickerTest::aPortalWithPickColorIsNotRefused()
