@@ -346,8 +346,11 @@ ScreenPicker* MainWindow::screenPicker()
 {
     if (!screenPicker_) {
         screenPicker_ = new ScreenPicker(this);
-        connect(screenPicker_, &ScreenPicker::picked, this, &MainWindow::colourPicked);
         // The picker's windows had the keyboard; give it back to this one.
+        connect(screenPicker_, &ScreenPicker::picked, this, [this](Rgb colour) {
+            colourPicked(colour);
+            activateWindow();
+        });
         connect(screenPicker_, &ScreenPicker::cancelled, this, [this] { activateWindow(); });
     }
     return screenPicker_;
@@ -361,11 +364,7 @@ void MainWindow::pickColourFromScreen()
         screenPicker()->pick();
 }
 
-void MainWindow::colourPicked(Rgb colour)
-{
-    apply(editor_.colourPicked(colour));
-    activateWindow();
-}
+void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }
 
 void MainWindow::showAbout()
 {
