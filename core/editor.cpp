@@ -2,6 +2,7 @@
 
 #include "core/decimal_text.h"
 #include "html/body_tag.h"
+#include "html/css_rules.h"
 
 namespace tintwell {
 namespace {
@@ -111,6 +112,21 @@ ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
     return userAction([&] {
         setCaseOption(option, checked);
     });
+}
+
+ChangeSet Editor::colourPicked(Rgb colour)
+{
+    return userAction([&] {
+        // Each bar that moves clears any pending pick and runs a normal refresh,
+        // exactly as a user's move would; the last one leaves the end state.
+        for (Channel c : allChannels)
+            setScroll(c, channelOf(colour, c));
+    });
+}
+
+std::string Editor::cssRules() const
+{
+    return buildCssRules(lastTagInputs_.colours, lastTagInputs_.digits);
 }
 
 Rgb Editor::liveColour() const

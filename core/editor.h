@@ -18,6 +18,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tintwell {
@@ -39,8 +40,13 @@ public:
     ChangeSet sampleClicked(Slot slot);
     ChangeSet swatchClicked(BasicColorIndex index);
     ChangeSet caseOptionClicked(CaseOption option, bool checked);
+    // A colour taken from the screen: onto the three bars, as if the user had set them.
+    ChangeSet colourPicked(Rgb colour);
 
     const Controls& controls() const { return controls_; }
+
+    // The colours the tag holds, as CSS rules, hex digits in the tag's case.
+    std::string cssRules() const;
 
     // The editor state.
     ColorSlot storedSlot(Slot slot) const { return slots_[slotIndex(slot)]; }

@@ -3,7 +3,9 @@
 #include "ui/about_window.h"
 #include "ui/colour_box.h"
 #include "ui/contrast_text.h"
+#include "ui/portal_colour_picker.h"
 #include "ui/sample_label.h"
+#include "ui/screen_picker.h"
 #include "ui/twips.h"
 
 #include <QAccessible>
@@ -11,10 +13,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDBusConnection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -30,6 +34,12 @@ QString toQString(std::string_view text)
 }
 
 constexpr std::array<Channel, 3> channels{Channel::Red, Channel::Green, Channel::Blue};
+
+// A Wayland client may not read the screen; the desktop portal picks for it.
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The portal's picker waits on the user; a pick not answered by then is given up.
+constexpr std::chrono::seconds portalPickTimeout{60};
 
 } // namespace
 
@@ -71,6 +81,18 @@ void MainWindow::createActions()
     copyAction_->setShortcutContext(Qt::WindowShortcut);
     connect(copyAction_, &QAction::triggered, this, &MainWindow::copyHtmlCode);
 
+    copyCssAction_ = new QAction(tr("Copy C&SS"), this);
+    copyCssAction_->setObjectName(QStringLiteral("mnuCopyCss"));
+    copyCssAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyCssAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(copyCssAction_, &QAction::triggered, this, &MainWindow::copyCss);
+
+    pickAction_ = new QAction(tr("&Pick Color from Screen"), this);
+    pickAction_->setObjectName(QStringLiteral("mnuPickColor"));
+    pickAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    pickAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(pickAction_, &QAction::triggered, this, &MainWindow::pickColourFromScreen);
+
     aboutAction_ = new QAction(tr("&About"), this);
     aboutAction_->setObjectName(QStringLiteral("mnuAbout"));
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
@@ -87,6 +109,15 @@ void MainWindow::createMenus()
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     edit->addAction(copyAction_);
+    edit->addAction(copyCssAction_);
+    edit->addSeparator();
+    edit->addAction(pickAction_);
+    edit->setToolTipsVisible(true); // says why picking is disabled, where it is
+    // Whether a portal answers is asked only when someone looks for the entry.
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        if (onWayland())
+            portalPicker()->probe();
+    });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -156,6 +187,11 @@ void MainWindow::connectControls()
     // A read-only line edit claims Ctrl+C for its selection; the window's
     // command copies the whole tag instead.
     htmlCode_->installEventFilter(this);
+
+    htmlCode_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(htmlCode_, &QWidget::customContextMenuRequested, this, &MainWindow::showHtmlCodeMenu);
+    preview_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(preview_, &QWidget::customContextMenuRequested, this, &MainWindow::showPreviewMenu);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -275,6 +311,73 @@ AboutWindow& MainWindow::aboutWindow()
         about_ = new AboutWindow(this);
     return *about_;
 }
+
+void MainWindow::copyCss()
+{
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(editor_.cssRules()), QClipboard::Clipboard);
+}
+
+void MainWindow::showHtmlCodeMenu(QPoint at)
+{
+    // The line edit's own entries stay; ours comes after them.
+    QMenu* menu = htmlCode_->createStandardContextMenu();
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu->setObjectName(QStringLiteral("txtHTMLCodeMenu"));
+    menu->addSeparator();
+    menu->addAction(copyCssAction_);
+    menu->popup(htmlCode_->mapToGlobal(at));
+}
+
+void MainWindow::showPreviewMenu(QPoint at)
+{
+    if (!previewMenu_) {
+        previewMenu_ = new QMenu(this);
+        previewMenu_->setObjectName(QStringLiteral("Picture17Menu"));
+        previewMenu_->setToolTipsVisible(true);
+        previewMenu_->addAction(pickAction_);
+    }
+    if (onWayland())
+        portalPicker()->probe();
+    previewMenu_->popup(preview_->mapToGlobal(at));
+}
+
+PortalColourPicker* MainWindow::portalPicker()
+{
+    if (!portalPicker_) {
+        portalPicker_ = new PortalColourPicker(QDBusConnection::sessionBus(), portalPickTimeout, this);
+        connect(portalPicker_, &PortalColourPicker::picked, this, &MainWindow::colourPicked);
+        connect(portalPicker_, &PortalColourPicker::unavailable, this, [this](const QString& why) {
+            pickAction_->setEnabled(false);
+            pickAction_->setStatusTip(why);
+            pickAction_->setToolTip(why);
+        });
+    }
+    return portalPicker_;
+}
+
+ScreenPicker* MainWindow::screenPicker()
+{
+    if (!screenPicker_) {
+        screenPicker_ = new ScreenPicker(this);
+        // The picker's windows had the keyboard; give it back to this one.
+        connect(screenPicker_, &ScreenPicker::picked, this, [this](Rgb colour) {
+            colourPicked(colour);
+            activateWindow();
+        });
+        connect(screenPicker_, &ScreenPicker::cancelled, this, [this] { activateWindow(); });
+    }
+    return screenPicker_;
+}
+
+void MainWindow::pickColourFromScreen()
+{
+    if (onWayland())
+        portalPicker()->pick();
+    else
+        screenPicker()->pick();
+}
+
+void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }
 
 void MainWindow::showAbout()
 {

@@ -15,6 +15,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 class QScrollBar;
 
@@ -22,6 +23,8 @@ namespace tintwell {
 
 class AboutWindow;
 class ColourBox;
+class PortalColourPicker;
+class ScreenPicker;
 class SampleLabel;
 
 class MainWindow : public QMainWindow {
@@ -38,6 +41,10 @@ public:
 
     // Edit > Copy HTML Code.
     void copyHtmlCode();
+    // Edit > Copy CSS: the colours the tag holds, as CSS rules.
+    void copyCss();
+    // Edit > Pick Color from Screen: the picked colour goes onto the bars.
+    void pickColourFromScreen();
     // Help > About.
     void showAbout();
     // Made on first use, as most runs never show it; hidden, not deleted, when closed.
@@ -62,6 +69,13 @@ private:
     void describeContrast(Slot slot);
     void mirrorAccessibleTexts();
 
+    void showHtmlCodeMenu(QPoint at);
+    void showPreviewMenu(QPoint at);
+    // Created on first use, so that start-up pays for none of it.
+    PortalColourPicker* portalPicker();
+    ScreenPicker* screenPicker();
+    void colourPicked(Rgb colour);
+
     Editor editor_;
     AboutWindow* about_ = nullptr;
 
@@ -79,6 +93,11 @@ private:
     QAction* loadAction_ = nullptr;            // mnuLoad
     QAction* exitAction_ = nullptr;            // mnuExit
     QAction* copyAction_ = nullptr;            // mnuCopy
+    QAction* copyCssAction_ = nullptr;         // mnuCopyCss
+    QAction* pickAction_ = nullptr;            // mnuPickColor
+    QMenu* previewMenu_ = nullptr;
+    PortalColourPicker* portalPicker_ = nullptr;
+    ScreenPicker* screenPicker_ = nullptr;
     QAction* aboutAction_ = nullptr;           // mnuAbout
 };
 

@@ -1,0 +1,248 @@
+// Edit > Pick Color from Screen on the harness's X server: a window of known
+// colours (ImageMagick's display), the picker's full-screen capture over it,
+// picked with the mouse and with the keyboard.
+
+#include "running_tintwell.h"
+
+#include <regex>
+#include <thread>
+
+namespace tintwell::e2e {
+namespace {
+
+// The picture shown: the top half #123456 left of x = 100 and #ABCDEF from it
+// on, the bottom half (y from 50 on) #FEDCBA.
+constexpr Rgb leftColour{0x12, 0x34, 0x56};
+constexpr Rgb rightColour{0xAB, 0xCD, 0xEF};
+constexpr Rgb bottomColour{0xFE, 0xDC, 0xBA};
+constexpr int boundaryX = 100;
+constexpr int boundaryY = 50;
+
+std::string withColour(std::string tag, const std::string& attribute, Rgb colour)
+{
+    const std::string key = " " + attribute + "=\"#";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos)
+        throw std::invalid_argument("no " + attribute + " in " + tag);
+    return tag.replace(at + key.size(), 6, hex(colour));
+}
+
+class ScreenPick : public RunningTintwell {
+protected:
+    void SetUp() override
+    {
+        RunningTintwell::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::filesystem::path png = dir_ / "known-colours.png";
+        if (!std::filesystem::exists(png))
+            x().must({"convert", "-size", "100x50", "xc:#123456", "-size", "100x50", "xc:#ABCDEF", "+append",
+                      "-size", "200x50", "xc:#FEDCBA", "-append", png.string()});
+        shown_ = std::make_unique<Process>(
+            std::vector<std::string>{"display", "-geometry", "+600+200", "-title", "known-colours", png.string()},
+            Process::Options{x().environment(), (dir_ / "display.log").string()});
+        std::vector<std::string> found;
+        ASSERT_TRUE(eventually([&] {
+            // display sets no _NET_WM_PID, so it is found by its title alone.
+            found = lines(x().run({"xdotool", "search", "--onlyvisible", "--name", "^known-colours$"}).out);
+            return found.size() == 1;
+        })) << "display shows no window";
+        const WindowGeometry g = x().geometry(found[0]);
+        ASSERT_EQ(g.width, 200);
+        ASSERT_EQ(g.height, 100);
+        picture_ = {g.x, g.y};
+        // The new window took the focus; the keys go to Tintwell.
+        x().must({"xdotool", "windowactivate", window_});
+        ASSERT_TRUE(eventually([&] { return x().activeWindow() == window_; })) << "Tintwell is not active again";
+        ASSERT_EQ(x().screenshot().at(inPicture({10, 10})), leftColour) << "the known colours are not on the screen";
+    }
+
+    void TearDown() override
+    {
+        if (shown_)
+            shown_->end();
+        RunningTintwell::TearDown();
+    }
+
+    Point inPicture(Point p) const { return {picture_.x + p.x, picture_.y + p.y}; }
+
+    std::optional<std::string> overlay() const
+    {
+        const Point screen = x().screenSize();
+        for (const std::string& w : x().visibleWindows(app_->pid(), "^Pick a color$")) {
+            const WindowGeometry g = x().geometry(w);
+            if (g.overrideRedirect && g.width == screen.x && g.height == screen.y)
+                return w;
+        }
+        return std::nullopt;
+    }
+
+    // Ctrl+Shift+P with the pointer at `pointer`; true once the picker covers the screen.
+    ::testing::AssertionResult openPicker(Point pointer) const
+    {
+        x().must({"xdotool", "mousemove", std::to_string(pointer.x), std::to_string(pointer.y)});
+        x().keys({"ctrl+shift+p"});
+        if (!eventually([&] { return overlay().has_value(); }))
+            return ::testing::AssertionFailure() << "no full-screen picker after Ctrl+Shift+P";
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult pickerClosed() const
+    {
+        if (!eventually([&] { return !overlay(); }))
+            return ::testing::AssertionFailure() << "the picker is still shown";
+        if (!eventually([&] { return x().activeWindow() == window_; }))
+            return ::testing::AssertionFailure() << "the main window is not active after the picker";
+        return ::testing::AssertionSuccess();
+    }
+
+    Rgb previewShows(Rgb expected) const
+    {
+        Rgb seen;
+        eventually([&] { return (seen = x().screenshot().at(at(preview))) == expected; });
+        return seen;
+    }
+
+    std::unique_ptr<Process> shown_;
+    Point picture_;
+};
+
+struct ClickCase {
+    const char* name;
+    int slot; // the option clicked first, 0 for none
+    Point where; // in the picture
+    const char* attribute;
+    Rgb colour;
+};
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
+
+class PickByClick : public ScreenPick, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(PickByClick, PutsThePixelOnTheBarsAndTheTag)
+{
+    const ClickCase& c = GetParam();
+    if (c.slot != 0)
+        x().click(at(option(c.slot)));
+    ASSERT_TRUE(openPicker(at(preview)));
+    x().click(inPicture(c.where));
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_EQ(previewShows(c.colour), c.colour);
+    EXPECT_EQ(tag(), withColour(startTag, c.attribute, c.colour));
+}
+
+const ClickCase clickCases[] = {
+    {"LeftColourForTheBackground", 0, {20, 20}, "bgcolor", leftColour},
+    {"RightColourForTheText", 2, {150, 30}, "text", rightColour},
+    {"BottomColourForTheActiveLink", 5, {199, 99}, "alink", bottomColour},
+};
+INSTANTIATE_TEST_SUITE_P(Mouse, PickByClick, ::testing::ValuesIn(clickCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct CancelCase {
+    const char* name;
+    bool rightClick; // else Esc
+};
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class Cancel : public ScreenPick, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(Cancel, LeavesEverythingAsItWasAndThePickerWorksAgain)
+{
+    ASSERT_TRUE(openPicker(inPicture({20, 20})));
+    if (GetParam().rightClick)
+        x().must({"xdotool", "click", "3"});
+    else
+        x().keys({"Escape"});
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_EQ(tag(), startTag);
+    EXPECT_EQ(previewShows({128, 0, 0}), (Rgb{128, 0, 0}));
+
+    ASSERT_TRUE(openPicker(inPicture({20, 20})));
+    x().keys({"Return"});
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_EQ(tag(), withColour(startTag, "bgcolor", leftColour));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Cancel, ::testing::Values(CancelCase{"Escape", false}, CancelCase{"RightClick", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct KeyCase {
+    const char* name;
+    Point start; // in the picture
+    std::vector<std::string> keys;
+    Rgb picked;
+};
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class PickByKeys : public ScreenPick, public ::testing::WithParamInterface<KeyCase> {};
+
+// Each row starts next to a boundary between two colours, so that a step of
+// one pixel too many or too few picks the other colour.
+TEST_P(PickByKeys, ArrowsMoveByExactlyOnePixelShiftByTen)
+{
+    const KeyCase& c = GetParam();
+    ASSERT_TRUE(openPicker(inPicture(c.start)));
+    x().keys(c.keys);
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_EQ(tag(), withColour(startTag, "bgcolor", c.picked));
+}
+
+const KeyCase keyCases[] = {
+    {"EnterWhereThePointerIs", {boundaryX - 1, 20}, {"Return"}, leftColour},
+    {"RightCrossesTheBoundary", {boundaryX - 1, 20}, {"Right", "Return"}, rightColour},
+    {"LeftCrossesTheBoundary", {boundaryX, 20}, {"Left", "space"}, leftColour},
+    {"RightAndBackLeft", {boundaryX - 1, 20}, {"Right", "Left", "Return"}, leftColour},
+    {"DownCrossesTheBoundary", {20, boundaryY - 1}, {"Down", "KP_Enter"}, bottomColour},
+    {"UpCrossesTheBoundary", {20, boundaryY}, {"Up", "Return"}, leftColour},
+    {"ShiftRightIsTen", {boundaryX - 10, 20}, {"shift+Right", "Return"}, rightColour},
+    {"ShiftRightFromElevenAway", {boundaryX - 11, 20}, {"shift+Right", "Return"}, leftColour},
+    {"ShiftLeftIsTen", {boundaryX + 9, 20}, {"shift+Left", "Return"}, leftColour},
+};
+INSTANTIATE_TEST_SUITE_P(Keyboard, PickByKeys, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The magnifier, 11 by 11 pixels ten times enlarged, right and below the
+// pointer: its middle cell is the pointer's pixel, the next one to the right
+// is across the boundary. The picture of it goes into the README.
+TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
+{
+    const Point pointer = inPicture({boundaryX - 1, 20});
+    ASSERT_TRUE(openPicker(pointer));
+    const Point zoom{pointer.x + 24, pointer.y + 24};
+    auto cell = [&](int column, int row) { return Point{zoom.x + column * 10 + 5, zoom.y + row * 10 + 5}; };
+    Picture shot;
+    const bool shown = eventually([&] {
+        shot = x().screenshot();
+        return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;
+    });
+    EXPECT_TRUE(shown) << "cells " << shot.at(cell(5, 5)) << " and " << shot.at(cell(6, 5));
+    EXPECT_EQ(shot.at(cell(0, 5)), leftColour);
+    EXPECT_EQ(shot.at(cell(10, 5)), rightColour);
+    EXPECT_EQ(shot.at(cell(5, 10)), leftColour); // y 25: still the top half
+    // Around the magnifier, the capture shows the screen as it was.
+    EXPECT_EQ(shot.at(inPicture({5, 90})), bottomColour);
+    EXPECT_EQ(shot.at(at(preview)), (Rgb{128, 0, 0}));
+
+    const std::filesystem::path png = TINTWELL_MAGNIFIER_SCREENSHOT;
+    std::filesystem::remove(png);
+    x().must({"import", "-window", "root", "-crop",
+              "260x190+" + std::to_string(pointer.x - 70) + "+" + std::to_string(pointer.y - 30), "+repage",
+              png.string()});
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    // For the README: the magnifier over the sample window's first line.
+    const Point onText = at({171, 368});
+    x().must({"xdotool", "mousemove", std::to_string(onText.x), std::to_string(onText.y)});
+    std::this_thread::sleep_for(300ms); // the magnifier follows; nothing tells when it has
+    const std::filesystem::path readme = TINTWELL_MAGNIFIER_README_SCREENSHOT;
+    std::filesystem::remove(readme);
+    x().must({"import", "-window", "root", "-crop",
+              "330x250+" + std::to_string(onText.x - 150) + "+" + std::to_string(onText.y - 80), "+repage",
+              readme.string()});
+    EXPECT_TRUE(std::filesystem::exists(readme));
+    x().keys({"Escape"});
+    ASSERT_TRUE(pickerClosed());
+}
+
+} // namespace
+} // namespace tintwell::e2e

@@ -1,0 +1,224 @@
+// Copy CSS and the entries of colour picking, in the real main window under
+// Qt's offscreen platform.
+
+#include "ui/main_window.h"
+#include "ui/portal_colour_picker.h"
+#include "ui/screen_picker.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace tintwell;
+
+namespace {
+
+const QString startUpCss = QStringLiteral("body { background-color: #800000; color: #008080; }\n"
+                                          "a:link { color: #00FFFF; }\n"
+                                          "a:visited { color: #FFFF00; }\n"
+                                          "a:active { color: #FF00FF; }\n");
+
+QStringList entriesOf(const QMenu* menu)
+{
+    QStringList entries;
+    for (QAction* entry : menu->actions())
+        entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    return entries;
+}
+
+} // namespace
+
+class CopyCssTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void editMenuHasTheNewEntriesAfterCopyHtmlCode();
+    void copiesTheStartUpColoursAsFourLines();
+    void followsTheTagsColoursAndHexCase_data();
+    void followsTheTagsColoursAndHexCase();
+    void ctrlShiftCInTheTextBoxCopiesTheCss();
+    void replacesEveryFormatTheClipboardHeld();
+    void textBoxMenuKeepsItsEntriesAndAddsCopyCss();
+    void previewMenuOffersThePick();
+    void nothingOfPickingExistsBeforeItsFirstUse();
+    void escapeInThePickerChangesNothing();
+
+private:
+    template <typename T>
+    T* control(const char* name) const
+    {
+        T* found = window_->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control named %s", name);
+        return found;
+    }
+    QString tag() const { return control<QLineEdit>("txtHTMLCode")->text(); }
+
+    MainWindow* window_ = nullptr;
+};
+
+void CopyCssTest::init()
+{
+    window_ = new MainWindow;
+    window_->load();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before the copy"));
+}
+
+void CopyCssTest::cleanup()
+{
+    delete window_;
+    window_ = nullptr;
+}
+
+void CopyCssTest::editMenuHasTheNewEntriesAfterCopyHtmlCode()
+{
+    QCOMPARE(entriesOf(control<QMenu>("mnuEdit")),
+             (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Pick Color from Screen"}));
+    QCOMPARE(control<QAction>("mnuCopyCss")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    QCOMPARE(control<QAction>("mnuPickColor")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    QCOMPARE(control<QAction>("mnuCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
+void CopyCssTest::copiesTheStartUpColoursAsFourLines()
+{
+    control<QAction>("mnuCopyCss")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), startUpCss);
+    QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 4);
+}
+
+void CopyCssTest::followsTheTagsColoursAndHexCase_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("tagPart");
+    QTest::addColumn<QString>("css");
+
+    QTest::newRow("background light red")
+        << QStringList{"Picture13"} << R"(bgcolor="#FF0000")"
+        << "body { background-color: #FF0000; color: #008080; }\na:link { color: #00FFFF; }\n"
+           "a:visited { color: #FFFF00; }\na:active { color: #FF00FF; }\n";
+    QTest::newRow("visited light grey, hex lower")
+        << QStringList{"optVisited", "Picture8", "Check2"} << R"(vlink="#c3c3c3")"
+        << "body { background-color: #800000; color: #008080; }\na:link { color: #00ffff; }\n"
+           "a:visited { color: #c3c3c3; }\na:active { color: #ff00ff; }\n";
+    QTest::newRow("tag words upper, CSS words still lower")
+        << QStringList{"Check1"} << R"(<BODY BGCOLOR="#800000")" << startUpCss;
+}
+
+void CopyCssTest::followsTheTagsColoursAndHexCase()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, tagPart);
+    QFETCH(QString, css);
+    for (const QString& name : clicks) {
+        auto* target = window_->findChild<QWidget*>(name);
+        QVERIFY2(target, qPrintable(name));
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+    }
+    QVERIFY2(tag().contains(tagPart), qPrintable(tag()));
+    control<QAction>("mnuCopyCss")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), css);
+}
+
+void CopyCssTest::ctrlShiftCInTheTextBoxCopiesTheCss()
+{
+    auto* box = control<QLineEdit>("txtHTMLCode");
+    box->setFocus();
+    box->setSelection(1, 4);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), startUpCss);
+    QCOMPARE(box->selectedText(), QStringLiteral("body"));
+
+    auto* bar = control<QScrollBar>("GreenScroll");
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("body { background-color: #800100;"));
+}
+
+void CopyCssTest::replacesEveryFormatTheClipboardHeld()
+{
+    auto* held = new QMimeData; // the clipboard takes it over
+    held->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    held->setHtml(QStringLiteral("<b>rich</b>"));
+    QGuiApplication::clipboard()->setMimeData(held);
+    control<QAction>("mnuCopyCss")->trigger();
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(now->formats(), QStringList{"text/plain"});
+    QCOMPARE(now->text(), startUpCss);
+}
+
+void CopyCssTest::textBoxMenuKeepsItsEntriesAndAddsCopyCss()
+{
+    auto* box = control<QLineEdit>("txtHTMLCode");
+    QStringList standard;
+    {
+        std::unique_ptr<QMenu> plain(box->createStandardContextMenu());
+        standard = entriesOf(plain.get());
+    }
+    emit box->customContextMenuRequested(QPoint(10, 5));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = box->findChild<QMenu*>("txtHTMLCodeMenu")) && menu->isVisible());
+    QCOMPARE(entriesOf(menu), standard + QStringList({"-", "Copy C&SS"}));
+    QVERIFY(!standard.filter(QStringLiteral("&Copy")).isEmpty() && !standard.filter(QStringLiteral("Select All")).isEmpty());
+
+    QAction* copyCss = menu->actions().last();
+    menu->hide();
+    copyCss->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), startUpCss);
+    QTRY_VERIFY(!box->findChild<QMenu*>("txtHTMLCodeMenu")); // not kept after closing
+}
+
+void CopyCssTest::previewMenuOffersThePick()
+{
+    auto* preview = control<QWidget>("Picture17");
+    emit preview->customContextMenuRequested(QPoint(10, 10));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = window_->findChild<QMenu*>("Picture17Menu")) && menu->isVisible());
+    QCOMPARE(entriesOf(menu), QStringList{"&Pick Color from Screen"});
+    QCOMPARE(menu->actions().first(), control<QAction>("mnuPickColor"));
+    menu->hide();
+}
+
+void CopyCssTest::nothingOfPickingExistsBeforeItsFirstUse()
+{
+    QVERIFY(window_->findChildren<ScreenPicker*>().isEmpty());
+    QVERIFY(window_->findChildren<PortalColourPicker*>().isEmpty());
+    QVERIFY(!window_->findChild<QMenu*>("Picture17Menu"));
+}
+
+void CopyCssTest::escapeInThePickerChangesNothing()
+{
+    const QString before = tag();
+    control<QAction>("mnuPickColor")->trigger();
+    QWidget* overlay = nullptr;
+    QTRY_VERIFY((overlay = window_->findChild<QWidget*>("ScreenPicker")) && overlay->isVisible());
+    QCOMPARE(overlay->geometry(), QGuiApplication::primaryScreen()->geometry());
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QTRY_VERIFY(!window_->findChild<QWidget*>("ScreenPicker"));
+    QCOMPARE(tag(), before);
+    QCOMPARE(control<QScrollBar>("RedScroll")->value(), 128);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    configureApplication();
+    CopyCssTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "copy_css_test.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "html/colour.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace tintwell {
+
+class PickerOverlay;
+
+// Picks one pixel of the screen where the window system lets a program read
+// it (X11): the screens are captured once, and a full-screen window on each
+// shows its capture with a magnifier under the pointer. Left click, Enter or
+// Space picks; Esc or a right click cancels. Exists only from the first pick on.
+class ScreenPicker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ScreenPicker(QWidget* parent);
+    ~ScreenPicker() override;
+
+    void pick();
+    bool active() const { return !overlays_.empty(); }
+
+    // The captured colour at a point in the virtual desktop's logical pixels.
+    std::optional<Rgb> colourAt(QPoint global) const;
+    QPoint pointer() const { return pointer_; }
+
+signals:
+    void picked(Rgb colour);
+    void cancelled();
+
+private:
+    friend class PickerOverlay;
+    void pointerMoved(QPoint global);
+    void stepPointer(QPoint by);
+    void pickAt(QPoint global);
+    void cancel();
+    void close();
+    void grabInput(int triesLeft);
+
+    struct Capture {
+        QRect geometry; // logical pixels
+        QImage image;   // device pixels
+    };
+    std::vector<Capture> captures_;
+    std::vector<QPointer<PickerOverlay>> overlays_;
+    QPoint pointer_;
+};
+
+} // namespace tintwell
