@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/slot.h"
+#include "core/vision.h"
 #include "html/colour.h"
 
 #include <algorithm>
@@ -35,7 +36,9 @@ struct Controls {
     std::array<std::string_view, 3> valueCaptions{};  // RedValue, GreenValue, BlueValue
     Rgb preview;                                      // Picture17
     std::array<Rgb, 16> swatches{};                   // Picture1 to Picture16
-    std::array<SampleLabelModel, 5> samples{};        // txt0 to txt4
+    std::array<SampleLabelModel, 5> samples{};        // txt0 to txt4, as painted: seen with `vision`
+    std::array<SampleLabelModel, 5> realSamples{};    // the colours they stand for
+    Vision vision = Vision::Normal;                   // the View menu's choice, named in Frame5's caption
     std::string htmlCode;                             // txtHTMLCode
 
     const ScrollBarModel& scroll(Channel c) const { return scrolls[channelIndex(c)]; }
@@ -43,6 +46,7 @@ struct Controls {
     std::string_view valueCaption(Channel c) const { return valueCaptions[channelIndex(c)]; }
     // The sample line of a slot: txt0 (the page itself) for the background, txt1 to txt4 after it.
     const SampleLabelModel& sample(Slot s) const { return samples[slotIndex(s)]; }
+    const SampleLabelModel& realSample(Slot s) const { return realSamples[slotIndex(s)]; }
 };
 
 } // namespace tintwell

@@ -89,11 +89,7 @@ ChangeSet Editor::sampleClicked(Slot slot)
 {
     slotIndex(slot);
     return userAction([&] {
-        editSlot_ = slot;
-        selectOption(slot);
-        saveScrollsToSlot();
-        loadSlotToScrolls();
-        shownSlot_ = slot;
+        chooseSample(slot);
     });
 }
 
@@ -111,6 +107,45 @@ ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
     return userAction([&] {
         setCaseOption(option, checked);
     });
+}
+
+ChangeSet Editor::visionChosen(Vision vision)
+{
+    return userAction([&] {
+        if (controls_.vision == vision)
+            return;
+        controls_.vision = vision;
+        changes_.add(Control::ViewMenu);
+        changes_.add(Control::Frame5);
+        // Every line is repainted, and its description follows even where
+        // the simulated colour happens to stay the same.
+        for (Slot s : allSlots) {
+            const SampleLabelModel& real = controls_.realSamples[slotIndex(s)];
+            controls_.samples[slotIndex(s)] = {seen(real.back), seen(real.fore)};
+            changes_.add(sampleControl(s));
+        }
+    });
+}
+
+ChangeSet Editor::nearestReadableChosen(ReadableGoal goal)
+{
+    return userAction([&] {
+        applyNearestReadable(goal);
+    });
+}
+
+ChangeSet Editor::sampleNearestReadableChosen(Slot slot, ReadableGoal goal)
+{
+    slotIndex(slot);
+    return userAction([&] {
+        chooseSample(slot);
+        applyNearestReadable(goal);
+    });
+}
+
+ReadableColour Editor::nearestReadable(Slot slot, ReadableGoal goal) const
+{
+    return tintwell::nearestReadable(pageColours(), slot, goal);
 }
 
 Rgb Editor::liveColour() const
@@ -175,6 +210,27 @@ void Editor::switchToSlot(Slot slot)
     saveScrollsToSlot();
     loadSlotToScrolls();
     shownSlot_ = slot;
+}
+
+void Editor::chooseSample(Slot slot)
+{
+    editSlot_ = slot;
+    selectOption(slot);
+    saveScrollsToSlot();
+    loadSlotToScrolls();
+    shownSlot_ = slot;
+}
+
+void Editor::applyNearestReadable(ReadableGoal goal)
+{
+    if (!editSlot_)
+        return;
+    const ReadableColour readable = nearestReadable(*editSlot_, goal);
+    if (readable.outcome != Readability::Suggested)
+        return;
+    // Set like the user would set the bars: each move runs its own refresh.
+    for (Channel c : allChannels)
+        setScroll(c, channelOf(readable.colour, c));
 }
 
 void Editor::refreshAll()
@@ -308,20 +364,27 @@ void Editor::setPreview(Rgb colour)
 
 void Editor::setSampleBack(Slot slot, Rgb colour)
 {
-    Rgb& back = controls_.samples[slotIndex(slot)].back;
+    Rgb& back = controls_.realSamples[slotIndex(slot)].back;
     if (back == colour)
         return;
     back = colour;
+    controls_.samples[slotIndex(slot)].back = seen(colour);
     changes_.add(sampleControl(slot));
 }
 
 void Editor::setSampleFore(Slot slot, Rgb colour)
 {
-    Rgb& fore = controls_.samples[slotIndex(slot)].fore;
+    Rgb& fore = controls_.realSamples[slotIndex(slot)].fore;
     if (fore == colour)
         return;
     fore = colour;
+    controls_.samples[slotIndex(slot)].fore = seen(colour);
     changes_.add(sampleControl(slot));
+}
+
+Rgb Editor::seen(Rgb colour) const
+{
+    return controls_.vision == Vision::Normal ? colour : simulateVision(controls_.vision, colour);
 }
 
 

@@ -10,6 +10,7 @@
 #include <array>
 
 class QAction;
+class QMenu;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -40,6 +41,8 @@ public:
     void copyHtmlCode();
     // Help > About.
     void showAbout();
+    // A sample line's context menu, opened at a point on the screen.
+    void showLineMenu(Slot slot, QPoint globalPosition);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +62,8 @@ private:
     void mirrorSample(Slot slot);
     void describeContrast(Slot slot);
     void mirrorAccessibleTexts();
+    void mirrorVision();
+    void describeReadable(const std::array<QAction*, 2>& entries, Slot slot);
 
     Editor editor_;
     AboutWindow* about_ = nullptr;
@@ -73,11 +78,17 @@ private:
     ColourBox* preview_ = nullptr;             // Picture17
     std::array<SampleLabel*, 5> samples_{};    // txt0 to txt4
     QLineEdit* htmlCode_ = nullptr;            // txtHTMLCode
+    QGroupBox* sampleFrame_ = nullptr;         // Frame5
 
     QAction* loadAction_ = nullptr;            // mnuLoad
     QAction* exitAction_ = nullptr;            // mnuExit
     QAction* copyAction_ = nullptr;            // mnuCopy
     QAction* aboutAction_ = nullptr;           // mnuAbout
+    std::array<QAction*, 2> readableActions_{};     // Edit > Nearest Readable Color (AA), (AAA)
+    std::array<QAction*, 5> visionActions_{};       // View > Normal Vision to Achromatopsia
+    QMenu* lineMenu_ = nullptr;                     // a sample line's context menu
+    std::array<QAction*, 2> lineReadableActions_{}; // its two entries
+    Slot lineMenuSlot_ = Slot::Background;          // the line it was opened on
 };
 
 } // namespace tintwell
