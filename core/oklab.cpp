@@ -44,9 +44,9 @@ double hueDegrees(Oklab c) noexcept { return std::atan2(c.b, c.a) * 180.0 / std:
 
 bool inGamut(LinearRgb c) noexcept
 {
-    // The published matrices are rounded to ten digits; white comes back a
-    // hair off 1.
-    constexpr double slack = 1e-7;
+    // The published matrices are rounded to ten digits, so a colour comes
+    // back up to about 3e-7 off: far below one 8-bit level.
+    constexpr double slack = 1e-6;
     auto inside = [](double v) { return v >= -slack && v <= 1.0 + slack; };
     return inside(c.red) && inside(c.green) && inside(c.blue);
 }
