@@ -119,11 +119,8 @@ ChangeSet Editor::visionChosen(Vision vision)
         changes_.add(Control::Frame5);
         // Every line is repainted, and its description follows even where
         // the simulated colour happens to stay the same.
-        for (Slot s : allSlots) {
-            const SampleLabelModel& real = controls_.realSamples[slotIndex(s)];
-            controls_.samples[slotIndex(s)] = {seen(real.back), seen(real.fore)};
+        for (Slot s : allSlots)
             changes_.add(sampleControl(s));
-        }
     });
 }
 
@@ -364,27 +361,31 @@ void Editor::setPreview(Rgb colour)
 
 void Editor::setSampleBack(Slot slot, Rgb colour)
 {
-    Rgb& back = controls_.realSamples[slotIndex(slot)].back;
+    Rgb& back = controls_.samples[slotIndex(slot)].back;
     if (back == colour)
         return;
     back = colour;
-    controls_.samples[slotIndex(slot)].back = seen(colour);
     changes_.add(sampleControl(slot));
 }
 
 void Editor::setSampleFore(Slot slot, Rgb colour)
 {
-    Rgb& fore = controls_.realSamples[slotIndex(slot)].fore;
+    Rgb& fore = controls_.samples[slotIndex(slot)].fore;
     if (fore == colour)
         return;
     fore = colour;
-    controls_.samples[slotIndex(slot)].fore = seen(colour);
     changes_.add(sampleControl(slot));
 }
 
-Rgb Editor::seen(Rgb colour) const
+void Editor::simulateChangedSamples()
 {
-    return controls_.vision == Vision::Normal ? colour : simulateVision(controls_.vision, colour);
+    for (Slot s : allSlots) {
+        if (!changes_.contains(sampleControl(s)))
+            continue;
+        const SampleLabelModel& real = controls_.samples[slotIndex(s)];
+        controls_.seenSamples[slotIndex(s)] = {simulateVision(controls_.vision, real.back),
+                                               simulateVision(controls_.vision, real.fore)};
+    }
 }
 
 

@@ -94,7 +94,7 @@ private:
     void setPreview(Rgb colour);
     void setSampleBack(Slot slot, Rgb colour);
     void setSampleFore(Slot slot, Rgb colour);
-    Rgb seen(Rgb colour) const;
+    void simulateChangedSamples();
 
     // Runs one user action and returns what it changed.
     template <typename Action>
@@ -102,6 +102,10 @@ private:
     {
         changes_.clear();
         action();
+        // Once per action rather than per colour written: normal vision, the
+        // usual case, costs the refresh one test.
+        if (controls_.vision != Vision::Normal)
+            simulateChangedSamples();
         return changes_;
     }
 

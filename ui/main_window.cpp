@@ -12,8 +12,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -77,6 +77,7 @@ void MainWindow::createActions()
 
     const QString readableTexts[] = {tr("&Nearest Readable Color (AA)"), tr("Nearest &Readable Color (AAA)")};
     const char* readableNames[] = {"mnuReadableAA", "mnuReadableAAA"};
+    const char* lineReadableNames[] = {"mnuLineReadableAA", "mnuLineReadableAAA"};
     for (std::size_t i = 0; i < goals.size(); ++i) {
         const ReadableGoal goal = goals[i];
         readableActions_[i] = new QAction(readableTexts[i], this);
@@ -85,7 +86,7 @@ void MainWindow::createActions()
                 [this, goal] { apply(editor_.nearestReadableChosen(goal)); });
 
         lineReadableActions_[i] = new QAction(readableTexts[i], this);
-        lineReadableActions_[i]->setObjectName(QStringLiteral("mnuLine") + QString::fromLatin1(readableNames[i] + 3));
+        lineReadableActions_[i]->setObjectName(QString::fromLatin1(lineReadableNames[i]));
         connect(lineReadableActions_[i], &QAction::triggered, this,
                 [this, goal] { apply(editor_.sampleNearestReadableChosen(lineMenuSlot_, goal)); });
     }
@@ -295,7 +296,7 @@ void MainWindow::mirrorOptions()
 
 void MainWindow::mirrorSample(Slot slot)
 {
-    const SampleLabelModel& model = editor_.controls().sample(slot);
+    const SampleLabelModel& model = editor_.controls().shownSample(slot);
     samples_[slotIndex(slot)]->setColours(toQColor(model.back), toQColor(model.fore));
 }
 
@@ -305,12 +306,12 @@ void MainWindow::describeContrast(Slot slot)
     auto normalText = [&](const SampleLabelModel& text) {
         return slot == Slot::Text ? std::nullopt : std::optional<Rgb>(text.fore);
     };
-    const SampleLabelModel& real = c.realSample(slot);
-    QString text = contrastDescription(real.fore, real.back, normalText(c.realSample(Slot::Text)));
+    const SampleLabelModel& real = c.sample(slot);
+    QString text = contrastDescription(real.fore, real.back, normalText(c.sample(Slot::Text)));
     if (c.vision != Vision::Normal) {
-        const SampleLabelModel& seen = c.sample(slot);
+        const SampleLabelModel& seen = c.seenSample(slot);
         text += QLatin1Char('\n') + seenContrastDescription(c.vision, seen.fore, seen.back,
-                                                            normalText(c.sample(Slot::Text)));
+                                                            normalText(c.seenSample(Slot::Text)));
     }
     SampleLabel* label = samples_[slotIndex(slot)];
     label->setToolTip(text);

@@ -348,11 +348,11 @@ TEST(EditorVision, PaintsOnlyTheSampleWindowAsTheReaderSeesIt)
     const std::array<Rgb, 5> seen{Rgb{0x50, 0x46, 0x00}, Rgb{0x67, 0x6E, 0x81}, Rgb{0xD0, 0xDD, 0xFF},
                                   Rgb{0xFF, 0xFA, 0x31}, Rgb{0x68, 0x9B, 0xFA}};
     for (Slot s : allSlots) {
-        EXPECT_EQ(c.sample(s).back, seen[0]);
+        EXPECT_EQ(c.shownSample(s).back, seen[0]);
         if (s != Slot::Background) {
-            EXPECT_EQ(c.sample(s).fore, seen[slotIndex(s)]);
+            EXPECT_EQ(c.shownSample(s).fore, seen[slotIndex(s)]);
         }
-        EXPECT_EQ(c.realSample(s).back, darkRed);
+        EXPECT_EQ(c.sample(s).back, darkRed);
     }
     EXPECT_EQ(c.preview, darkRed);
     EXPECT_EQ(c.htmlCode, tag);
@@ -365,15 +365,15 @@ TEST(EditorVision, ARefreshWhileSimulatingPaintsTheSimulatedColour)
     Editor e = started();
     e.visionChosen(Vision::Deuteranopia);
     e.swatchClicked(BasicColorIndex(12)); // light red onto the background
-    EXPECT_EQ(e.controls().sample(Slot::Text).back, (Rgb{0xA3, 0x90, 0x00}));
-    EXPECT_EQ(e.controls().realSample(Slot::Text).back, (Rgb{255, 0, 0}));
+    EXPECT_EQ(e.controls().shownSample(Slot::Text).back, (Rgb{0xA3, 0x90, 0x00}));
+    EXPECT_EQ(e.controls().sample(Slot::Text).back, (Rgb{255, 0, 0}));
     EXPECT_EQ(e.controls().preview, (Rgb{255, 0, 0}));
     EXPECT_EQ(e.controls().htmlCode, expectedTag({Rgb{255, 0, 0}, teal, cyan, yellow, magenta}));
 
     e.optionClicked(Slot::Link);
     e.barChanged(Channel::Red, 255); // link 00FFFF -> FFFFFF, white to every reader
-    EXPECT_EQ(e.controls().sample(Slot::Link).fore, (Rgb{255, 255, 255}));
-    EXPECT_EQ(e.controls().sample(Slot::Text).fore, (Rgb{0x67, 0x6E, 0x81}));
+    EXPECT_EQ(e.controls().shownSample(Slot::Link).fore, (Rgb{255, 255, 255}));
+    EXPECT_EQ(e.controls().shownSample(Slot::Text).fore, (Rgb{0x67, 0x6E, 0x81}));
 }
 
 TEST(EditorVision, NormalVisionBringsBackWhatWasPainted)
@@ -383,12 +383,13 @@ TEST(EditorVision, NormalVisionBringsBackWhatWasPainted)
     Editor e = started();
     e.swatchClicked(BasicColorIndex(7));
     e.visionChosen(Vision::Achromatopsia);
-    EXPECT_EQ(e.controls().sample(Slot::Background).back, (Rgb{192, 192, 192}));
-    EXPECT_EQ(e.controls().sample(Slot::ActiveLink).fore, (Rgb{0x91, 0x91, 0x91}));
+    EXPECT_EQ(e.controls().shownSample(Slot::Background).back, (Rgb{192, 192, 192}));
+    EXPECT_EQ(e.controls().shownSample(Slot::ActiveLink).fore, (Rgb{0x91, 0x91, 0x91}));
     e.visionChosen(Vision::Normal);
     for (Slot s : allSlots) {
-        EXPECT_EQ(e.controls().sample(s).back, (Rgb{192, 192, 192}));
-        EXPECT_EQ(e.controls().sample(s).fore, e.controls().realSample(s).fore);
+        EXPECT_EQ(e.controls().shownSample(s).back, (Rgb{192, 192, 192}));
+        const Rgb fore = startUp[slotIndex(s)]; // txt0 keeps the fore colour start-up gave it
+        EXPECT_EQ(e.controls().shownSample(s).fore, fore);
     }
     EXPECT_EQ(bars(e), (Rgb{195, 195, 195}));
 }
