@@ -7,6 +7,7 @@
 
 #include "core/decimal_text.h"
 #include "core/editor.h"
+#include "core/readable.h"
 #include "html/body_tag.h"
 
 #include <benchmark/benchmark.h>
@@ -117,6 +118,24 @@ void core_bar_step(benchmark::State& state)
 }
 BENCHMARK(core_bar_step);
 
+// The same while the sample window is simulated: the five lines it repaints
+// go through the simulation. 128 and 192 differ for every reader.
+void core_bar_step_deuteranopia(benchmark::State& state)
+{
+    Editor editor = loadedEditor();
+    editor.visionChosen(Vision::Deuteranopia);
+    int value = editor.controls().scroll(Channel::Red).value;
+    for (int warm = 0; warm < 4; ++warm)
+        editor.barChanged(Channel::Red, value ^= 0x40);
+    AllocationMeter allocations(state);
+    for (auto _ : state) {
+        ChangeSet changes = editor.barChanged(Channel::Red, value ^= 0x40);
+        benchmark::DoNotOptimize(changes);
+    }
+    allocations.report();
+}
+BENCHMARK(core_bar_step_deuteranopia);
+
 // Dark red and bright cyan differ on all three bars, so each pick moves them all.
 void core_swatch_pick(benchmark::State& state)
 {
@@ -149,6 +168,19 @@ void core_slot_switch(benchmark::State& state)
     allocations.report();
 }
 BENCHMARK(core_slot_switch);
+
+// What opening the Edit menu or a line's menu works out for one entry: a line
+// on the start-up page, and the page colour under four dark lines.
+void core_nearest_readable(benchmark::State& state, Slot slot, PageColours page)
+{
+    for (auto _ : state) {
+        ReadableColour readable = nearestReadable(page, slot, ReadableGoal::AA);
+        benchmark::DoNotOptimize(readable);
+    }
+}
+BENCHMARK_CAPTURE(core_nearest_readable, text, Slot::Text, startUpColours);
+BENCHMARK_CAPTURE(core_nearest_readable, background, Slot::Background,
+                  PageColours{{{0x33, 0x66, 0x99}, {0, 0, 0}, {0, 0, 0x33}, {0x1A, 0x1A, 0x1A}, {0x33, 0, 0}}});
 
 // Whether the editor shows bar position `value` on the red bar of the background.
 bool shows(const Editor& editor, ChangeSet changes, int value)
@@ -217,8 +249,12 @@ std::vector<Row> summarise(const Collector& results)
     noAllocation("tag_build allocations", results.find("tag_build/words_lower_digits_upper"));
 
     noAllocation("core_bar_step allocations", timed("core_bar_step", "core_bar_step", 4.0));
+    noAllocation("core_bar_step allocations, deuteranopia shown",
+                 timed("core_bar_step, deuteranopia shown (reference)", "core_bar_step_deuteranopia", std::nullopt));
     noAllocation("core swatch pick allocations", timed("core swatch pick", "core_swatch_pick", std::nullopt));
     noAllocation("core slot switch allocations", timed("core slot switch", "core_slot_switch", std::nullopt));
+    timed("core nearest readable, text (reference)", "core_nearest_readable/text", std::nullopt);
+    timed("core nearest readable, background (reference)", "core_nearest_readable/background", std::nullopt);
     const Result* drag = timed("core drag 0 to 255 (whole drag)", "core_drag_0_255", std::nullopt);
     noAllocation("core drag allocations", drag);
     if (drag != nullptr && drag->error.empty()) {

@@ -8,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/startup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,23 +118,52 @@ constexpr std::array<const char*, 5> optionNames{"optBGColor", "optTXTColor", "o
                                                  "optActive"};
 constexpr std::array<const char*, 5> slotNames{"background", "text", "link", "visited", "active"};
 
+// Chooses a View menu entry as the user would, and paints the result.
+void chooseView(MainWindow& window, const char* entry)
+{
+    control<QAction>(window, entry).trigger();
+    paintPending();
+}
+
 void registerMainWindow(Windows& windows)
 {
-    for (std::size_t slot = 0; slot < 5; ++slot) {
-        const std::string name = std::string("ui_bar_step/") + slotNames[slot];
-        benchmark::RegisterBenchmark(name.c_str(), [&windows, slot](benchmark::State& state) {
+    // `flip` is the red bar's alternation: one level, or under a simulation
+    // far enough that the simulated colours change too (one level often
+    // rounds to the same colour as that reader sees it).
+    auto barStep = [&windows](std::size_t slot, const char* view, int flip) {
+        return [&windows, slot, view, flip](benchmark::State& state) {
             MainWindow& window = windows.main;
             bringToFront(window);
+            chooseView(window, view);
             control<QRadioButton>(window, optionNames[slot]).click();
             paintPending();
             QScrollBar& red = control<QScrollBar>(window, "RedScroll");
             int value = red.value();
             measureSteps(state, [&] {
-                red.setValue(value ^= 1);
+                red.setValue(value ^= flip);
                 paintPending();
             });
-        })->UseRealTime();
+            chooseView(window, "mnuNormalVision");
+        };
+    };
+    for (std::size_t slot = 0; slot < 5; ++slot) {
+        const std::string name = std::string("ui_bar_step/") + slotNames[slot];
+        benchmark::RegisterBenchmark(name.c_str(), barStep(slot, "mnuNormalVision", 1))->UseRealTime();
     }
+    // Under a simulation every sample colour a step writes goes through it:
+    // the background, which repaints the whole page, and one line.
+    for (std::size_t slot : {std::size_t{0}, std::size_t{1}}) {
+        const std::string name = std::string("ui_bar_step_deuteranopia/") + slotNames[slot];
+        benchmark::RegisterBenchmark(name.c_str(), barStep(slot, "mnuDeuteranopia", 0x40))->UseRealTime();
+    }
+
+    benchmark::RegisterBenchmark("ui_view_switch", [&windows](benchmark::State& state) {
+        MainWindow& window = windows.main;
+        bringToFront(window);
+        bool simulated = false;
+        measureSteps(state, [&] { chooseView(window, (simulated = !simulated) ? "mnuDeuteranopia" : "mnuNormalVision"); });
+        chooseView(window, "mnuNormalVision");
+    })->UseRealTime();
 
     // Every thumb position must be mirrored and painted before the next one arrives.
     benchmark::RegisterBenchmark("ui_drag_0_255", [&windows](benchmark::State& state) {
@@ -187,6 +217,12 @@ std::vector<Row> summarise(const Collector& results)
     timed("widget floor, red caption only (reference)", "widget_floor_red_caption_only", std::nullopt);
     for (const char* slot : slotNames)
         timed(std::string("ui_bar_step ") + slot, std::string("ui_bar_step/") + slot, 1.1);
+    for (const char* slot : {"background", "text"})
+        timed(std::string("ui_bar_step ") + slot + ", deuteranopia shown",
+              std::string("ui_bar_step_deuteranopia/") + slot, 1.1);
+    if (const Result* view = timed("ui view switch (reference)", "ui_view_switch", std::nullopt);
+        view != nullptr && view->error.empty())
+        rows.push_back({"ui view switch paints", formatCount(view->counters.at("paints")), "-", "-", "-", "-"});
     const std::pair<const char*, const char*> counted[] = {{"widget floor allocations", "widget_floor"},
                                                            {"ui_bar_step background allocations",
                                                             "ui_bar_step/background"}};

@@ -24,6 +24,8 @@ enum class Control : std::uint8_t {
     Txt4,
     Swatches,
     HtmlCode,
+    ViewMenu, // the checked entry of the View menu
+    Frame5,   // the sample window's caption
 };
 
 class ChangeSet {

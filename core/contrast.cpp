@@ -1,6 +1,7 @@
 #include "core/contrast.h"
 
-#include <array>
+#include "core/srgb.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -8,30 +9,11 @@
 
 namespace tintwell {
 
-namespace {
-
-// Luminance is recomputed on every step of a slider drag; a lookup keeps
-// pow() out of that path.
-const std::array<double, 256>& linearChannelTable() noexcept
-{
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> values{};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const double c = static_cast<double>(i) / 255.0;
-            values[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return values;
-    }();
-    return table;
-}
-
-} // namespace
-
 double relativeLuminance(Rgb colour) noexcept
 {
-    const auto& linear = linearChannelTable();
-    return 0.2126 * linear[colour.red] + 0.7152 * linear[colour.green]
-        + 0.0722 * linear[colour.blue];
+    // Table lookups: luminance is recomputed on every step of a bar drag.
+    return 0.2126 * linearFromChannel(colour.red) + 0.7152 * linearFromChannel(colour.green)
+        + 0.0722 * linearFromChannel(colour.blue);
 }
 
 double contrastRatio(Rgb first, Rgb second) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/slot.h"
+#include "core/vision.h"
 #include "html/colour.h"
 
 #include <algorithm>
@@ -35,7 +36,10 @@ struct Controls {
     std::array<std::string_view, 3> valueCaptions{};  // RedValue, GreenValue, BlueValue
     Rgb preview;                                      // Picture17
     std::array<Rgb, 16> swatches{};                   // Picture1 to Picture16
-    std::array<SampleLabelModel, 5> samples{};        // txt0 to txt4
+    std::array<SampleLabelModel, 5> samples{};        // txt0 to txt4, in the page's own colours
+    Vision vision = Vision::Normal;                   // the View menu's choice, named in Frame5's caption
+    std::array<SampleLabelModel, 5> seenSamples{};    // the same as that reader sees them; kept only
+                                                      // while `vision` is not normal
     std::string htmlCode;                             // txtHTMLCode
 
     const ScrollBarModel& scroll(Channel c) const { return scrolls[channelIndex(c)]; }
@@ -43,6 +47,12 @@ struct Controls {
     std::string_view valueCaption(Channel c) const { return valueCaptions[channelIndex(c)]; }
     // The sample line of a slot: txt0 (the page itself) for the background, txt1 to txt4 after it.
     const SampleLabelModel& sample(Slot s) const { return samples[slotIndex(s)]; }
+    const SampleLabelModel& seenSample(Slot s) const { return seenSamples[slotIndex(s)]; }
+    // What the sample line is painted with.
+    const SampleLabelModel& shownSample(Slot s) const
+    {
+        return vision == Vision::Normal ? sample(s) : seenSample(s);
+    }
 };
 
 } // namespace tintwell

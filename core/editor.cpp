@@ -90,11 +90,7 @@ ChangeSet Editor::sampleClicked(Slot slot)
 {
     slotIndex(slot);
     return userAction([&] {
-        editSlot_ = slot;
-        selectOption(slot);
-        saveScrollsToSlot();
-        loadSlotToScrolls();
-        shownSlot_ = slot;
+        chooseSample(slot);
     });
 }
 
@@ -127,6 +123,42 @@ ChangeSet Editor::colourPicked(Rgb colour)
 std::string Editor::cssRules() const
 {
     return buildCssRules(lastTagInputs_.colours, lastTagInputs_.digits);
+}
+
+ChangeSet Editor::visionChosen(Vision vision)
+{
+    return userAction([&] {
+        if (controls_.vision == vision)
+            return;
+        controls_.vision = vision;
+        changes_.add(Control::ViewMenu);
+        changes_.add(Control::Frame5);
+        // Every line is repainted, and its description follows even where
+        // the simulated colour happens to stay the same.
+        for (Slot s : allSlots)
+            changes_.add(sampleControl(s));
+    });
+}
+
+ChangeSet Editor::nearestReadableChosen(ReadableGoal goal)
+{
+    return userAction([&] {
+        applyNearestReadable(goal);
+    });
+}
+
+ChangeSet Editor::sampleNearestReadableChosen(Slot slot, ReadableGoal goal)
+{
+    slotIndex(slot);
+    return userAction([&] {
+        chooseSample(slot);
+        applyNearestReadable(goal);
+    });
+}
+
+ReadableColour Editor::nearestReadable(Slot slot, ReadableGoal goal) const
+{
+    return tintwell::nearestReadable(pageColours(), slot, goal);
 }
 
 Rgb Editor::liveColour() const
@@ -191,6 +223,27 @@ void Editor::switchToSlot(Slot slot)
     saveScrollsToSlot();
     loadSlotToScrolls();
     shownSlot_ = slot;
+}
+
+void Editor::chooseSample(Slot slot)
+{
+    editSlot_ = slot;
+    selectOption(slot);
+    saveScrollsToSlot();
+    loadSlotToScrolls();
+    shownSlot_ = slot;
+}
+
+void Editor::applyNearestReadable(ReadableGoal goal)
+{
+    if (!editSlot_)
+        return;
+    const ReadableColour readable = nearestReadable(*editSlot_, goal);
+    if (readable.outcome != Readability::Suggested)
+        return;
+    // Set like the user would set the bars: each move runs its own refresh.
+    for (Channel c : allChannels)
+        setScroll(c, channelOf(readable.colour, c));
 }
 
 void Editor::refreshAll()
@@ -338,6 +391,17 @@ void Editor::setSampleFore(Slot slot, Rgb colour)
         return;
     fore = colour;
     changes_.add(sampleControl(slot));
+}
+
+void Editor::simulateChangedSamples()
+{
+    for (Slot s : allSlots) {
+        if (!changes_.contains(sampleControl(s)))
+            continue;
+        const SampleLabelModel& real = controls_.samples[slotIndex(s)];
+        controls_.seenSamples[slotIndex(s)] = {simulateVision(controls_.vision, real.back),
+                                               simulateVision(controls_.vision, real.fore)};
+    }
 }
 
 

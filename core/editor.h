@@ -12,6 +12,7 @@
 #include "core/basic_colors.h"
 #include "core/change_set.h"
 #include "core/controls.h"
+#include "core/readable.h"
 #include "core/slot.h"
 #include "html/colour.h"
 #include "html/hex_codes.h"
@@ -42,6 +43,13 @@ public:
     ChangeSet caseOptionClicked(CaseOption option, bool checked);
     // A colour taken from the screen: onto the three bars, as if the user had set them.
     ChangeSet colourPicked(Rgb colour);
+    // View menu: the sample window seen as a reader with that vision sees it.
+    ChangeSet visionChosen(Vision vision);
+    // Edit > Nearest Readable Color: the edited colour moved to the suggestion.
+    ChangeSet nearestReadableChosen(ReadableGoal goal);
+    // The same from a sample line's context menu: that line is chosen first,
+    // as a click on it would.
+    ChangeSet sampleNearestReadableChosen(Slot slot, ReadableGoal goal);
 
     const Controls& controls() const { return controls_; }
 
@@ -59,6 +67,8 @@ public:
     Rgb liveColour() const;
     // Each slot's current colour: the edited one from the bars, the others stored.
     PageColours pageColours() const;
+    // What Nearest Readable Color would do for a slot of the page as it is now.
+    ReadableColour nearestReadable(Slot slot, ReadableGoal goal) const;
 
 private:
     void initDefaults();
@@ -72,6 +82,8 @@ private:
     void refreshSampleWindow();
 
     void switchToSlot(Slot slot);
+    void chooseSample(Slot slot);
+    void applyNearestReadable(ReadableGoal goal);
 
     // Handlers, run for user events and for the program's own control changes.
     void onScrollChange();
@@ -88,6 +100,7 @@ private:
     void setPreview(Rgb colour);
     void setSampleBack(Slot slot, Rgb colour);
     void setSampleFore(Slot slot, Rgb colour);
+    void simulateChangedSamples();
 
     // Runs one user action and returns what it changed.
     template <typename Action>
@@ -95,6 +108,10 @@ private:
     {
         changes_.clear();
         action();
+        // Once per action rather than per colour written: normal vision, the
+        // usual case, costs the refresh one test.
+        if (controls_.vision != Vision::Normal)
+            simulateChangedSamples();
         return changes_;
     }
 

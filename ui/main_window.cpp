@@ -9,11 +9,13 @@
 #include "ui/twips.h"
 
 #include <QAccessible>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDBusConnection>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -34,6 +36,7 @@ QString toQString(std::string_view text)
 }
 
 constexpr std::array<Channel, 3> channels{Channel::Red, Channel::Green, Channel::Blue};
+constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
 
 // A Wayland client may not read the screen; the desktop portal picks for it.
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -92,6 +95,41 @@ void MainWindow::createActions()
     pickAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     pickAction_->setShortcutContext(Qt::WindowShortcut);
     connect(pickAction_, &QAction::triggered, this, &MainWindow::pickColourFromScreen);
+    const QString readableTexts[] = {tr("&Nearest Readable Color (AA)"), tr("Nearest &Readable Color (AAA)")};
+    const char* readableNames[] = {"mnuReadableAA", "mnuReadableAAA"};
+    const char* lineReadableNames[] = {"mnuLineReadableAA", "mnuLineReadableAAA"};
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        const ReadableGoal goal = goals[i];
+        readableActions_[i] = new QAction(readableTexts[i], this);
+        readableActions_[i]->setObjectName(QString::fromLatin1(readableNames[i]));
+        connect(readableActions_[i], &QAction::triggered, this,
+                [this, goal] { apply(editor_.nearestReadableChosen(goal)); });
+
+        lineReadableActions_[i] = new QAction(readableTexts[i], this);
+        lineReadableActions_[i]->setObjectName(QString::fromLatin1(lineReadableNames[i]));
+        connect(lineReadableActions_[i], &QAction::triggered, this,
+                [this, goal] { apply(editor_.sampleNearestReadableChosen(lineMenuSlot_, goal)); });
+    }
+
+    const struct {
+        const char* name;
+        QString text;
+    } visions[] = {
+        {"mnuNormalVision", tr("&Normal Vision")}, {"mnuProtanopia", tr("&Protanopia")},
+        {"mnuDeuteranopia", tr("&Deuteranopia")},  {"mnuTritanopia", tr("&Tritanopia")},
+        {"mnuAchromatopsia", tr("A&chromatopsia")},
+    };
+    auto* visionGroup = new QActionGroup(this);
+    visionGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (std::size_t i = 0; i < allVisions.size(); ++i) {
+        const Vision vision = allVisions[i];
+        QAction* entry = visionGroup->addAction(visions[i].text);
+        entry->setObjectName(QString::fromLatin1(visions[i].name));
+        entry->setCheckable(true);
+        entry->setChecked(editor_.controls().vision == vision);
+        connect(entry, &QAction::triggered, this, [this, vision] { apply(editor_.visionChosen(vision)); });
+        visionActions_[i] = entry;
+    }
 
     aboutAction_ = new QAction(tr("&About"), this);
     aboutAction_->setObjectName(QStringLiteral("mnuAbout"));
@@ -111,17 +149,33 @@ void MainWindow::createMenus()
     edit->addAction(copyAction_);
     edit->addAction(copyCssAction_);
     edit->addSeparator();
+    edit->addAction(readableActions_[0]);
+    edit->addAction(readableActions_[1]);
+    edit->addSeparator();
     edit->addAction(pickAction_);
-    edit->setToolTipsVisible(true); // says why picking is disabled, where it is
-    // Whether a portal answers is asked only when someone looks for the entry.
+    // The entries' tips say why one is greyed; there is no status bar to show them.
+    edit->setToolTipsVisible(true);
     connect(edit, &QMenu::aboutToShow, this, [this] {
+        if (const std::optional<Slot> slot = editor_.editSlot())
+            describeReadable(readableActions_, *slot);
+        // Whether a portal answers is asked only when someone looks for the entry.
         if (onWayland())
             portalPicker()->probe();
     });
 
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    view->addActions(visionActions_[0]->actionGroup()->actions());
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     help->addAction(aboutAction_);
+
+    lineMenu_ = new QMenu(this);
+    lineMenu_->setObjectName(QStringLiteral("mnuSampleLine"));
+    lineMenu_->addAction(lineReadableActions_[0]);
+    lineMenu_->addAction(lineReadableActions_[1]);
+    lineMenu_->setToolTipsVisible(true);
 }
 
 void MainWindow::setTabOrder()
@@ -176,6 +230,10 @@ void MainWindow::connectControls()
         });
         connect(samples_[slotIndex(slot)], &SampleLabel::clicked, this,
                 [this, slot] { apply(editor_.sampleClicked(slot)); });
+        SampleLabel* line = samples_[slotIndex(slot)];
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(line, &QWidget::customContextMenuRequested, this,
+                [this, slot, line](QPoint at) { showLineMenu(slot, line->mapToGlobal(at)); });
     }
     for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase})
         connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
@@ -208,6 +266,7 @@ void MainWindow::load()
 {
     apply(editor_.load());
     mirrorAccessibleTexts();
+    describeReadable(readableActions_, *editor_.editSlot());
 }
 
 void MainWindow::apply(ChangeSet changes)
@@ -244,6 +303,8 @@ void MainWindow::apply(ChangeSet changes)
     if (changes.contains(Control::Swatches))
         for (std::size_t i = 0; i < 16; ++i)
             swatches_[i]->setColour(toQColor(c.swatches[i]));
+    if (changes.contains(Control::ViewMenu) || changes.contains(Control::Frame5))
+        mirrorVision();
     if (changes.contains(Control::HtmlCode)) {
         htmlCode_->setText(toQString(c.htmlCode));
         htmlCode_->setCursorPosition(0); // show the tag from its start
@@ -273,17 +334,23 @@ void MainWindow::mirrorOptions()
 
 void MainWindow::mirrorSample(Slot slot)
 {
-    const SampleLabelModel& model = editor_.controls().sample(slot);
+    const SampleLabelModel& model = editor_.controls().shownSample(slot);
     samples_[slotIndex(slot)]->setColours(toQColor(model.back), toQColor(model.fore));
 }
 
 void MainWindow::describeContrast(Slot slot)
 {
     const Controls& c = editor_.controls();
-    const SampleLabelModel& line = c.sample(slot);
-    const std::optional<Rgb> normalText =
-        slot == Slot::Text ? std::nullopt : std::optional<Rgb>(c.sample(Slot::Text).fore);
-    const QString text = contrastDescription(line.fore, line.back, normalText);
+    auto normalText = [&](const SampleLabelModel& text) {
+        return slot == Slot::Text ? std::nullopt : std::optional<Rgb>(text.fore);
+    };
+    const SampleLabelModel& real = c.sample(slot);
+    QString text = contrastDescription(real.fore, real.back, normalText(c.sample(Slot::Text)));
+    if (c.vision != Vision::Normal) {
+        const SampleLabelModel& seen = c.seenSample(slot);
+        text += QLatin1Char('\n') + seenContrastDescription(c.vision, seen.fore, seen.back,
+                                                            normalText(c.seenSample(Slot::Text)));
+    }
     SampleLabel* label = samples_[slotIndex(slot)];
     label->setToolTip(text);
     label->setAccessibleDescription(text);
@@ -297,6 +364,35 @@ void MainWindow::mirrorAccessibleTexts()
         valueLabels_[i]->setAccessibleName(channelNames[i] + QLatin1Char(' ') + toQString(c.valueCaptions[i]));
     preview_->setAccessibleDescription(
         tr("Red %1, green %2, blue %3").arg(c.preview.red).arg(c.preview.green).arg(c.preview.blue));
+}
+
+void MainWindow::mirrorVision()
+{
+    const Vision vision = editor_.controls().vision;
+    for (std::size_t i = 0; i < allVisions.size(); ++i)
+        visionActions_[i]->setChecked(allVisions[i] == vision);
+    sampleFrame_->setTitle(vision == Vision::Normal ? tr("Sample Window")
+                                                    : tr("Sample Window (%1)").arg(visionName(vision)));
+}
+
+// Worked out when a menu opens rather than on every bar step: the search
+// costs far more than a refresh, and only an open menu shows the result.
+void MainWindow::describeReadable(const std::array<QAction*, 2>& entries, Slot slot)
+{
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        const ReadableColour readable = editor_.nearestReadable(slot, goals[i]);
+        const QString tip = readableTip(slot, goals[i], readable);
+        entries[i]->setEnabled(readable.outcome == Readability::Suggested);
+        entries[i]->setStatusTip(tip);
+        entries[i]->setToolTip(tip);
+    }
+}
+
+void MainWindow::showLineMenu(Slot slot, QPoint globalPosition)
+{
+    lineMenuSlot_ = slot;
+    describeReadable(lineReadableActions_, slot);
+    lineMenu_->popup(globalPosition);
 }
 
 void MainWindow::copyHtmlCode()

@@ -10,6 +10,7 @@
 #include <array>
 
 class QAction;
+class QMenu;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -49,6 +50,8 @@ public:
     void showAbout();
     // Made on first use, as most runs never show it; hidden, not deleted, when closed.
     AboutWindow& aboutWindow();
+    // A sample line's context menu, opened at a point on the screen.
+    void showLineMenu(Slot slot, QPoint globalPosition);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,6 +71,8 @@ private:
     void mirrorSample(Slot slot);
     void describeContrast(Slot slot);
     void mirrorAccessibleTexts();
+    void mirrorVision();
+    void describeReadable(const std::array<QAction*, 2>& entries, Slot slot);
 
     void showHtmlCodeMenu(QPoint at);
     void showPreviewMenu(QPoint at);
@@ -89,6 +94,7 @@ private:
     ColourBox* preview_ = nullptr;             // Picture17
     std::array<SampleLabel*, 5> samples_{};    // txt0 to txt4
     QLineEdit* htmlCode_ = nullptr;            // txtHTMLCode
+    QGroupBox* sampleFrame_ = nullptr;         // Frame5
 
     QAction* loadAction_ = nullptr;            // mnuLoad
     QAction* exitAction_ = nullptr;            // mnuExit
@@ -99,6 +105,11 @@ private:
     PortalColourPicker* portalPicker_ = nullptr;
     ScreenPicker* screenPicker_ = nullptr;
     QAction* aboutAction_ = nullptr;           // mnuAbout
+    std::array<QAction*, 2> readableActions_{};     // Edit > Nearest Readable Color (AA), (AAA)
+    std::array<QAction*, 5> visionActions_{};       // View > Normal Vision to Achromatopsia
+    QMenu* lineMenu_ = nullptr;                     // a sample line's context menu
+    std::array<QAction*, 2> lineReadableActions_{}; // its two entries
+    Slot lineMenuSlot_ = Slot::Background;          // the line it was opened on
 };
 
 } // namespace tintwell

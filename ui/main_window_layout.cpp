@@ -57,6 +57,7 @@ void MainWindow::createControls()
     markDecoration(ruleUnderMenu_, Decoration::Rule);
 
     QGroupBox* sampleFrame = frame(client_, "Frame5", tr("Sample Window"), twipsRect(120, 5040, 6015, 1575));
+    sampleFrame_ = sampleFrame;
     samples_[0] = placed(new SampleLabel(QString(), sampleFrame), "txt0", twipsRect(120, 240, 5775, 1215));
     samples_[0]->setFrameStyle(QFrame::Box | QFrame::Plain);
     const struct {

@@ -1,3 +1,4 @@
+#include "core/contrast.h"
 #include "core/editor.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,155 @@ TEST(EditorArguments, OutOfRangeSlotsAndIndicesAreRefused)
     EXPECT_THROW(BasicColorIndex(-1), std::out_of_range);
     EXPECT_THROW(e.barChanged(static_cast<Channel>(3), 5), std::out_of_range);
     EXPECT_EQ(e.controls().htmlCode, expectedTag(startUp)) << "a refused call changes nothing";
+}
+
+// Under a simulation the sample window is painted as that reader sees it
+// (colours from the independently computed simulation table); every other
+// control keeps the real colours.
+TEST(EditorVision, PaintsOnlyTheSampleWindowAsTheReaderSeesIt)
+{
+    Editor e = started();
+    const std::string tag = e.controls().htmlCode;
+    const ChangeSet changes = e.visionChosen(Vision::Deuteranopia);
+    for (Control c : {Control::ViewMenu, Control::Frame5, Control::Txt0, Control::Txt1, Control::Txt2,
+                      Control::Txt3, Control::Txt4})
+        EXPECT_TRUE(changes.contains(c)) << static_cast<int>(c);
+    for (Control c : {Control::RedScroll, Control::RedValue, Control::Picture17, Control::HtmlCode,
+                      Control::Swatches, Control::OptionButtons})
+        EXPECT_FALSE(changes.contains(c)) << static_cast<int>(c);
+
+    const Controls& c = e.controls();
+    EXPECT_EQ(c.vision, Vision::Deuteranopia);
+    const std::array<Rgb, 5> seen{Rgb{0x50, 0x46, 0x00}, Rgb{0x67, 0x6E, 0x81}, Rgb{0xD0, 0xDD, 0xFF},
+                                  Rgb{0xFF, 0xFA, 0x31}, Rgb{0x68, 0x9B, 0xFA}};
+    for (Slot s : allSlots) {
+        EXPECT_EQ(c.shownSample(s).back, seen[0]);
+        if (s != Slot::Background) {
+            EXPECT_EQ(c.shownSample(s).fore, seen[slotIndex(s)]);
+        }
+        EXPECT_EQ(c.sample(s).back, darkRed);
+    }
+    EXPECT_EQ(c.preview, darkRed);
+    EXPECT_EQ(c.htmlCode, tag);
+    EXPECT_EQ(c.swatches, basicPalette);
+    EXPECT_TRUE(e.visionChosen(Vision::Deuteranopia).empty()) << "the same view again";
+}
+
+TEST(EditorVision, ARefreshWhileSimulatingPaintsTheSimulatedColour)
+{
+    Editor e = started();
+    e.visionChosen(Vision::Deuteranopia);
+    e.swatchClicked(BasicColorIndex(12)); // light red onto the background
+    EXPECT_EQ(e.controls().shownSample(Slot::Text).back, (Rgb{0xA3, 0x90, 0x00}));
+    EXPECT_EQ(e.controls().sample(Slot::Text).back, (Rgb{255, 0, 0}));
+    EXPECT_EQ(e.controls().preview, (Rgb{255, 0, 0}));
+    EXPECT_EQ(e.controls().htmlCode, expectedTag({Rgb{255, 0, 0}, teal, cyan, yellow, magenta}));
+
+    e.optionClicked(Slot::Link);
+    e.barChanged(Channel::Red, 255); // link 00FFFF -> FFFFFF, white to every reader
+    EXPECT_EQ(e.controls().shownSample(Slot::Link).fore, (Rgb{255, 255, 255}));
+    EXPECT_EQ(e.controls().shownSample(Slot::Text).fore, (Rgb{0x67, 0x6E, 0x81}));
+}
+
+TEST(EditorVision, NormalVisionBringsBackWhatWasPainted)
+{
+    // Light grey shows 192 though the bars hold 195: a simulation and back
+    // must not repaint the page from the bars.
+    Editor e = started();
+    e.swatchClicked(BasicColorIndex(7));
+    e.visionChosen(Vision::Achromatopsia);
+    EXPECT_EQ(e.controls().shownSample(Slot::Background).back, (Rgb{192, 192, 192}));
+    EXPECT_EQ(e.controls().shownSample(Slot::ActiveLink).fore, (Rgb{0x91, 0x91, 0x91}));
+    e.visionChosen(Vision::Normal);
+    for (Slot s : allSlots) {
+        EXPECT_EQ(e.controls().shownSample(s).back, (Rgb{192, 192, 192}));
+        const Rgb fore = startUp[slotIndex(s)]; // txt0 keeps the fore colour start-up gave it
+        EXPECT_EQ(e.controls().shownSample(s).fore, fore);
+    }
+    EXPECT_EQ(bars(e), (Rgb{195, 195, 195}));
+}
+
+// The controls a user sees, to compare two ways of reaching one state.
+void expectSameDisplays(const Editor& a, const Editor& b)
+{
+    EXPECT_EQ(bars(a), bars(b));
+    EXPECT_EQ(captions(a), captions(b));
+    EXPECT_EQ(a.controls().preview, b.controls().preview);
+    EXPECT_EQ(a.controls().htmlCode, b.controls().htmlCode);
+    EXPECT_EQ(a.controls().selectedOption, b.controls().selectedOption);
+    for (Slot s : allSlots) {
+        EXPECT_EQ(a.controls().sample(s).back, b.controls().sample(s).back);
+        EXPECT_EQ(a.controls().sample(s).fore, b.controls().sample(s).fore);
+        EXPECT_EQ(a.storedSlot(s), b.storedSlot(s));
+    }
+    EXPECT_EQ(a.editSlot(), b.editSlot());
+    EXPECT_EQ(a.shownSlot(), b.shownSlot());
+    EXPECT_FALSE(a.pickedFlag());
+}
+
+TEST(EditorNearestReadable, MovesTheBarsAsTheUserWould)
+{
+    Editor e = started();
+    e.optionClicked(Slot::Text);
+    const ChangeSet changes = e.nearestReadableChosen(ReadableGoal::AA);
+    const Rgb suggested{0x52, 0xB5, 0xB5}; // teal on maroon, 2.29:1 -> 4.50:1
+    EXPECT_EQ(bars(e), suggested);
+    for (Control c : {Control::RedScroll, Control::GreenScroll, Control::BlueScroll, Control::RedValue,
+                      Control::Picture17, Control::HtmlCode, Control::Txt1})
+        EXPECT_TRUE(changes.contains(c)) << static_cast<int>(c);
+    EXPECT_EQ(e.controls().htmlCode, expectedTag({darkRed, suggested, cyan, yellow, magenta}));
+    EXPECT_EQ(e.storedSlot(Slot::Text), teal) << "stored only when the user turns to another slot";
+
+    Editor byHand = started();
+    byHand.optionClicked(Slot::Text);
+    setBars(byHand, suggested);
+    expectSameDisplays(e, byHand);
+}
+
+TEST(EditorNearestReadable, LeavesNoPickPending)
+{
+    // After light grey the preview shows 192; the suggestion is what the bars hold.
+    Editor e = started();
+    e.optionClicked(Slot::Text);
+    e.swatchClicked(BasicColorIndex(7));
+    ASSERT_EQ(e.nearestReadable(Slot::Text, ReadableGoal::AAA).outcome, Readability::Suggested);
+    e.nearestReadableChosen(ReadableGoal::AAA);
+    EXPECT_FALSE(e.pickedFlag());
+    EXPECT_EQ(e.controls().preview, bars(e));
+    EXPECT_EQ(e.controls().sample(Slot::Text).fore, bars(e));
+    EXPECT_GE(contrastRatio(bars(e), darkRed), 7.0);
+}
+
+TEST(EditorNearestReadable, DoesNothingWhenMetOrOutOfReach)
+{
+    Editor e = started();
+    // The start-up page: no background lets teal text and the light links all reach 4.5:1.
+    EXPECT_EQ(e.nearestReadable(Slot::Background, ReadableGoal::AA).outcome, Readability::Unreachable);
+    EXPECT_TRUE(e.nearestReadableChosen(ReadableGoal::AA).empty());
+    e.optionClicked(Slot::Link);
+    EXPECT_EQ(e.nearestReadable(Slot::Link, ReadableGoal::AAA).outcome, Readability::AlreadyMet);
+    EXPECT_TRUE(e.nearestReadableChosen(ReadableGoal::AAA).empty());
+    EXPECT_EQ(e.controls().htmlCode, expectedTag(startUp));
+}
+
+TEST(EditorNearestReadable, FromALinesMenuTheLineIsChosenFirst)
+{
+    Editor e = started();
+    setBars(e, Rgb{0x80, 0x00, 0x01}); // a live background not yet stored
+    const ChangeSet changes = e.sampleNearestReadableChosen(Slot::ActiveLink, ReadableGoal::AA);
+    EXPECT_TRUE(changes.contains(Control::OptionButtons));
+    EXPECT_EQ(e.editSlot(), Slot::ActiveLink);
+    EXPECT_EQ(e.controls().selectedOption, Slot::ActiveLink);
+    EXPECT_EQ(e.storedSlot(Slot::Background), (Rgb{0x80, 0x00, 0x01}));
+    EXPECT_GE(contrastRatio(bars(e), Rgb{0x80, 0x00, 0x01}), 4.5);
+
+    Editor stepwise = started();
+    setBars(stepwise, Rgb{0x80, 0x00, 0x01});
+    stepwise.sampleClicked(Slot::ActiveLink);
+    stepwise.nearestReadableChosen(ReadableGoal::AA);
+    expectSameDisplays(e, stepwise);
+
+    EXPECT_THROW(e.sampleNearestReadableChosen(static_cast<Slot>(6), ReadableGoal::AA), std::out_of_range);
 }
 
 } // namespace

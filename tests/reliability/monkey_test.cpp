@@ -46,7 +46,7 @@ int eventsFromEnvironment()
     return 2000;
 }
 
-// The menus' drop-down windows, measured once: File, Edit, Help.
+// The menus' drop-down windows, measured once: File, Edit, View, Help.
 struct Menus {
     std::vector<Rect> popups;
     // Exit, the lower entry of the File menu, with a margin: a release there
@@ -78,8 +78,8 @@ public:
         client(layout::htmlCodeRect);
         client(layout::previewRect);
         client(layout::sampleRect);
-        for (int left : {8, 44, 84})
-            targets_.push_back({left, 0, 30, menuBarHeight}); // File, Edit, Help
+        for (int left : {8, 44, 84, 126})
+            targets_.push_back({left, 0, 30, menuBarHeight}); // File, Edit, View, Help
         for (const Rect& popup : menus_.popups)
             targets_.push_back({popup.x - window_.x, popup.y - window_.y, popup.width, popup.height});
     }
@@ -170,7 +170,7 @@ private:
                                             "shift+Left", "shift+Right", "shift+Home", "shift+End"};
         // Never 'e': it is Exit's mnemonic while the File menu is up.
         static const char* const letters[] = {"a", "c", "l", "x", "z", "1", "shift+a", "shift+c"};
-        static const char* const menuKeys[] = {"alt+f", "alt+e", "alt+h"};
+        static const char* const menuKeys[] = {"alt+f", "alt+e", "alt+v", "alt+h"};
         auto pick = [&](const auto& list) { return list[uniform(0, static_cast<int>(std::size(list)) - 1)]; };
         if (roll < 240) {
             keys(argv, {pick(moves)});
@@ -252,7 +252,7 @@ protected:
     {
         Menus menus;
         x_->keys({"alt+f"});
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (i > 0)
                 x_->keys({"Right"});
             std::vector<std::string> found;
@@ -366,7 +366,7 @@ protected:
             out << "the preview shows " << preview << " for " << slots[edited] << ", the tag has "
                 << hex(tag.colours[static_cast<std::size_t>(edited)]) << "; ";
         const Rgb background = picture.at(app_->at(layout::sampleBackground));
-        if (!shows(background, tag.colours[0]))
+        if (!showsToSomeReader(background, tag.colours[0]))
             out << "the sample page is " << background << ", bgcolor " << hex(tag.colours[0]) << "; ";
 
         const bool upperWordsBox = picture.darkest(inClient(layout::checkBoxInside[0])) < 128;

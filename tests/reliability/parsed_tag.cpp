@@ -1,5 +1,8 @@
 #include "parsed_tag.h"
 
+#include "core/vision.h"
+
+#include <cstdint>
 #include <regex>
 
 namespace tintwell::reliability {
@@ -44,6 +47,20 @@ std::optional<ParsedTag> parseTag(const std::string& tag, std::string* why)
 bool shows(Rgb seen, Rgb colour)
 {
     return seen == colour || (colour == Rgb{195, 195, 195} && seen == Rgb{192, 192, 192});
+}
+
+bool showsToSomeReader(Rgb seen, Rgb colour)
+{
+    auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+    const Rgb shownGrey{192, 192, 192};
+    for (const Rgb painted : {colour, colour == Rgb{195, 195, 195} ? shownGrey : colour})
+        for (Vision vision : allVisions) {
+            const tintwell::Rgb s =
+                simulateVision(vision, {byte(painted.red), byte(painted.green), byte(painted.blue)});
+            if (seen == Rgb{s.red, s.green, s.blue})
+                return true;
+        }
+    return false;
 }
 
 } // namespace tintwell::reliability

@@ -23,5 +23,8 @@ std::optional<ParsedTag> parseTag(const std::string& tag, std::string* why = nul
 // Whether `seen` on the screen shows `colour`: light grey from a pick is 195
 // on the bars and in the tag, but 192 on the screen.
 bool shows(Rgb seen, Rgb colour);
+// The same for the sample window, which the View menu may show as a reader
+// with a colour-vision deficiency sees it.
+bool showsToSomeReader(Rgb seen, Rgb colour);
 
 } // namespace tintwell::reliability

@@ -5,10 +5,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -41,6 +45,11 @@ private slots:
     void controlsAndDecorationsSayWhatTheyAre();
     void accessibleActionsAreTheUsersActions_data();
     void accessibleActionsAreTheUsersActions();
+    void viewMenuShowsTheSampleWindowAsEachReaderSeesIt_data();
+    void viewMenuShowsTheSampleWindowAsEachReaderSeesIt();
+    void altVChoosesASimulationAndTheLinesSayWhatItsReaderSees();
+    void nearestReadableFromTheEditMenu();
+    void nearestReadableFromALinesContextMenu();
     void aboutIsCentredModalAndIgnoresEsc();
     void aboutPositionFollowsTheFormula_data();
     void aboutPositionFollowsTheFormula();
@@ -55,6 +64,15 @@ private:
         return found;
     }
     QString tag() const { return control<QLineEdit>("txtHTMLCode")->text(); }
+    QStringList entries(const char* menu) const
+    {
+        QStringList texts;
+        for (QAction* entry : control<QMenu>(menu)->actions())
+            texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        return texts;
+    }
+    QColor back(const char* line) const { return control<QLabel>(line)->palette().color(QPalette::Window); }
+    QColor fore(const char* line) const { return control<QLabel>(line)->palette().color(QPalette::WindowText); }
 
     MainWindow* window_ = nullptr;
 };
@@ -265,12 +283,21 @@ void MainWindowTest::menusHaveTheirEntries()
     QStringList titles;
     for (QAction* menu : window_->menuBar()->actions())
         titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Help"}));
-    const QMenu* file = window_->findChild<QMenu*>("mnuFile");
-    QStringList entries;
-    for (QAction* entry : file->actions())
-        entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-    QCOMPARE(entries, (QStringList{"&Load Background Pic", "-", "&Exit"}));
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    QCOMPARE(entries("mnuFile"), (QStringList{"&Load Background Pic", "-", "&Exit"}));
+    QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "&Nearest Readable Color (AA)",
+                                              "Nearest &Readable Color (AAA)"}));
+    QCOMPARE(entries("mnuView"), (QStringList{"&Normal Vision", "&Protanopia", "&Deuteranopia", "&Tritanopia",
+                                              "A&chromatopsia"}));
+    for (QAction* entry : control<QMenu>("mnuView")->actions()) {
+        QVERIFY(entry->isCheckable());
+        QCOMPARE(entry->isChecked(), entry->objectName() == "mnuNormalVision");
+        QVERIFY(entry->actionGroup() && entry->actionGroup()->isExclusive());
+    }
+    // A fourth menu leaves the menu bar one line high over the same client area.
+    QCOMPARE(window_->centralWidget()->geometry(), QRect(QPoint(0, window_->menuBar()->height()), QSize(417, 449)));
+    QCOMPARE(window_->height(), 449 + window_->menuBar()->height());
+    QCOMPARE(window_->menuBar()->height(), window_->menuBar()->heightForWidth(10000));
 }
 
 void MainWindowTest::everyFocusableControlHasAnAccessibleName()
@@ -381,6 +408,153 @@ void MainWindowTest::accessibleActionsAreTheUsersActions()
     QCOMPARE(this->tag(), tag);
     QCOMPARE(control<QScrollBar>("GreenScroll")->value(), green);
     QCOMPARE(control<QLabel>("GreenValue")->text(), QString::number(green));
+}
+
+void MainWindowTest::viewMenuShowsTheSampleWindowAsEachReaderSeesIt_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("page"); // maroon as that reader sees it
+    QTest::addColumn<QColor>("link"); // cyan
+    // Simulated colours from the table worked out independently of the code.
+    QTest::newRow("normal") << "mnuNormalVision" << "Sample Window" << QColor(0x800000) << QColor(0x00FFFF);
+    QTest::newRow("protanopia") << "mnuProtanopia" << "Sample Window (Protanopia)" << QColor(0x332C00)
+                                << QColor(0xEDF2FF);
+    QTest::newRow("deuteranopia") << "mnuDeuteranopia" << "Sample Window (Deuteranopia)" << QColor(0x504600)
+                                  << QColor(0xD0DDFF);
+    QTest::newRow("tritanopia") << "mnuTritanopia" << "Sample Window (Tritanopia)" << QColor(0x8E0003)
+                                << QColor(0x00FFFE);
+    QTest::newRow("achromatopsia") << "mnuAchromatopsia" << "Sample Window (Achromatopsia)" << QColor(0x3C3C3C)
+                                   << QColor(0xE5E5E5);
+}
+
+void MainWindowTest::viewMenuShowsTheSampleWindowAsEachReaderSeesIt()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, caption);
+    QFETCH(QColor, page);
+    QFETCH(QColor, link);
+
+    const QString startTag = tag();
+    // From another simulation, so that every row is a real switch.
+    window_->findChild<QAction*>(entry == "mnuTritanopia" ? "mnuProtanopia" : "mnuTritanopia")->trigger();
+    auto* action = window_->findChild<QAction*>(entry);
+    action->trigger();
+    QVERIFY(action->isChecked());
+    QCOMPARE(control<QGroupBox>("Frame5")->title(), caption);
+    for (const char* line : {"txt0", "txt1", "txt2", "txt3", "txt4"})
+        QCOMPARE(back(line), page);
+    QCOMPARE(fore("txt2"), link);
+
+    // Everything else keeps the real colours, and a click still chooses a line.
+    QCOMPARE(tag(), startTag);
+    QCOMPARE(control<ColourBox>("Picture17")->colour(), QColor(128, 0, 0));
+    QCOMPARE(control<ColourBox>("Picture5")->colour(), QColor(128, 0, 0));
+    QCOMPARE(control<QGroupBox>("Frame1")->title(), QStringLiteral("Choose Color"));
+    QTest::mouseClick(control<QWidget>("txt2"), Qt::LeftButton, {}, QPoint(4, 8));
+    QVERIFY(control<QRadioButton>("optNewLink")->isChecked());
+    QCOMPARE(control<QScrollBar>("GreenScroll")->value(), 255);
+    QCOMPARE(control<ColourBox>("Picture17")->colour(), QColor(0, 255, 255));
+    control<QScrollBar>("RedScroll")->setValue(255); // a bar step repaints the link as seen: white for all
+    QCOMPARE(fore("txt2"), QColor(255, 255, 255));
+    QCOMPARE(back("txt2"), page);
+    QVERIFY(tag().contains(R"(link="#FFFFFF")"));
+    QCOMPARE(tag().size(), 86);
+}
+
+void MainWindowTest::altVChoosesASimulationAndTheLinesSayWhatItsReaderSees()
+{
+    const QString dash = QStringLiteral(" \u2014 ");
+    QTest::keyClick(window_, Qt::Key_V, Qt::AltModifier);
+    auto* view = control<QMenu>("mnuView");
+    QTRY_VERIFY(view->isVisible());
+    QTest::keyClick(view, Qt::Key_D);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(control<QGroupBox>("Frame5")->title(), QStringLiteral("Sample Window (Deuteranopia)"));
+
+    // Teal on maroon reads 676E81 on 504600; cyan D0DDFF; the ratios from the
+    // same independent table.
+    auto tip = [this](const char* name) { return control<QLabel>(name)->toolTip(); };
+    QCOMPARE(tip("txt1"), "Contrast with the background 2.29:1" + dash + "fails AA and AAA\n" +
+                              "As seen with deuteranopia: 1.86:1" + dash + "fails AA and AAA");
+    QCOMPARE(tip("txt2"), "Contrast with the background 8.73:1" + dash + "passes AA and AAA\n" +
+                              "Contrast with the normal text 3.81:1" + dash + "links stand out by color\n" +
+                              "As seen with deuteranopia: 6.98:1" + dash + "passes AA, fails AAA\n" +
+                              "As seen with deuteranopia, against the normal text: 3.75:1" + dash +
+                              "links stand out by color");
+    QVERIFY2(tip("txt4").endsWith("As seen with deuteranopia, against the normal text: 1.86:1" + dash +
+                                  "too close to the normal text to stand out by color alone"),
+             qPrintable(tip("txt4")));
+    QCOMPARE(control<QLabel>("txt2")->accessibleDescription(), tip("txt2"));
+
+    window_->findChild<QAction*>("mnuNormalVision")->trigger();
+    QCOMPARE(tip("txt1"), "Contrast with the background 2.29:1" + dash + "fails AA and AAA");
+    QCOMPARE(control<QGroupBox>("Frame5")->title(), QStringLiteral("Sample Window"));
+    QCOMPARE(back("txt0"), QColor(128, 0, 0));
+}
+
+void MainWindowTest::nearestReadableFromTheEditMenu()
+{
+    auto* edit = control<QMenu>("mnuEdit");
+    auto* aa = window_->findChild<QAction*>("mnuReadableAA");
+    auto* aaa = window_->findChild<QAction*>("mnuReadableAAA");
+    auto openEdit = [&] {
+        edit->popup(window_->mapToGlobal(QPoint(40, 20)));
+        QTRY_VERIFY(edit->isVisible());
+    };
+    // The start-up background: teal text and the light links pull opposite ways.
+    openEdit();
+    QVERIFY(!aa->isEnabled());
+    QVERIFY(!aaa->isEnabled());
+    QCOMPARE(aa->statusTip(), QStringLiteral("No background of this hue lets all four lines reach 4.5:1 at once"));
+    QCOMPARE(aa->toolTip(), aa->statusTip());
+    edit->hide();
+
+    control<QRadioButton>("optTXTColor")->click();
+    openEdit();
+    QVERIFY(aa->isEnabled());
+    QCOMPARE(aa->statusTip(), QStringLiteral("Sets the text to #52B5B5: 4.50:1 against the background (now 2.29:1)"));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(aa).center());
+    QTRY_VERIFY(!edit->isVisible());
+
+    QCOMPARE(control<QScrollBar>("RedScroll")->value(), 0x52);
+    QCOMPARE(control<QScrollBar>("GreenScroll")->value(), 0xB5);
+    QCOMPARE(control<QLabel>("BlueValue")->text(), QStringLiteral("181"));
+    QCOMPARE(control<ColourBox>("Picture17")->colour(), QColor(0x52B5B5));
+    QCOMPARE(fore("txt1"), QColor(0x52B5B5));
+    QVERIFY2(tag().contains(R"(text="#52B5B5")"), qPrintable(tag()));
+    QVERIFY(control<QLabel>("txt1")->toolTip().startsWith("Contrast with the background 4.50:1"));
+
+    openEdit();
+    QVERIFY(!aa->isEnabled());
+    QCOMPARE(aa->statusTip(), QStringLiteral("The text already reaches 4.5:1 against the background (4.50:1)"));
+    QVERIFY(aaa->isEnabled());
+    edit->hide();
+}
+
+void MainWindowTest::nearestReadableFromALinesContextMenu()
+{
+    window_->findChild<QAction*>("mnuDeuteranopia")->trigger(); // works on the real colours all the same
+    auto* line = control<QLabel>("txt4");
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 8), line->mapToGlobal(QPoint(20, 8)));
+    QCoreApplication::sendEvent(line, &request);
+    auto* menu = control<QMenu>("mnuSampleLine");
+    QTRY_VERIFY(menu->isVisible());
+    auto* aa = window_->findChild<QAction*>("mnuLineReadableAA");
+    QCOMPARE(menu->actions(), (QList<QAction*>{aa, window_->findChild<QAction*>("mnuLineReadableAAA")}));
+    QVERIFY(aa->isEnabled());
+    QCOMPARE(aa->statusTip(),
+             QStringLiteral("Sets the active link color to #FF68FC: 4.50:1 against the background (now 3.49:1)"));
+    QVERIFY2(control<QRadioButton>("optBGColor")->isChecked(), "opening the menu chooses nothing");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(aa).center());
+    QTRY_VERIFY(!menu->isVisible());
+
+    QVERIFY(control<QRadioButton>("optActive")->isChecked());
+    QCOMPARE(window_->editor().editSlot(), Slot::ActiveLink);
+    QCOMPARE(control<QScrollBar>("GreenScroll")->value(), 0x68);
+    QVERIFY2(tag().endsWith(R"(bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF68FC">)"),
+             qPrintable(tag()));
+    QCOMPARE(control<ColourBox>("Picture17")->colour(), QColor(0xFF68FC)); // real, not simulated
 }
 
 void MainWindowTest::aboutIsCentredModalAndIgnoresEsc()
