@@ -87,7 +87,8 @@ void CopyCssTest::cleanup()
 void CopyCssTest::editMenuHasTheNewEntriesAfterCopyHtmlCode()
 {
     QCOMPARE(entriesOf(control<QMenu>("mnuEdit")),
-             (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Pick Color from Screen"}));
+             (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Nearest Readable Color (AA)",
+                          "Nearest &Readable Color (AAA)", "-", "&Pick Color from Screen"}));
     QCOMPARE(control<QAction>("mnuCopyCss")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QCOMPARE(control<QAction>("mnuPickColor")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     QCOMPARE(control<QAction>("mnuCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));

@@ -285,8 +285,8 @@ void MainWindowTest::menusHaveTheirEntries()
         titles << menu->text();
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
     QCOMPARE(entries("mnuFile"), (QStringList{"&Load Background Pic", "-", "&Exit"}));
-    QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "&Nearest Readable Color (AA)",
-                                              "Nearest &Readable Color (AAA)"}));
+    QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Nearest Readable Color (AA)",
+                                              "Nearest &Readable Color (AAA)", "-", "&Pick Color from Screen"}));
     QCOMPARE(entries("mnuView"), (QStringList{"&Normal Vision", "&Protanopia", "&Deuteranopia", "&Tritanopia",
                                               "A&chromatopsia"}));
     for (QAction* entry : control<QMenu>("mnuView")->actions()) {
