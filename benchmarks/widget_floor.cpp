@@ -2,6 +2,7 @@
 
 #include "tag_floor.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -106,6 +107,20 @@ WidgetFloor::WidgetFloor()
     file->addAction(QStringLiteral("&Exit"));
     QMenu* edit = menus->addMenu(QStringLiteral("&Edit"));
     edit->addAction(QStringLiteral("&Copy HTML Code"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    edit->addAction(QStringLiteral("Copy C&SS"))->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Nearest Readable Color (AA)"));
+    edit->addAction(QStringLiteral("Nearest &Readable Color (AAA)"));
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Pick Color from Screen"))->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    QMenu* view = menus->addMenu(QStringLiteral("&View"));
+    auto* visions = new QActionGroup(view);
+    for (const char* entry : {"&Normal Vision", "&Protanopia", "&Deuteranopia", "&Tritanopia", "A&chromatopsia"}) {
+        QAction* action = visions->addAction(QString::fromLatin1(entry));
+        action->setCheckable(true);
+        view->addAction(action);
+    }
+    visions->actions().constFirst()->setChecked(true);
     menus->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
 
     auto* client = new QWidget(this);

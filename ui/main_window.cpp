@@ -171,11 +171,6 @@ void MainWindow::createMenus()
     help->setObjectName(QStringLiteral("mnuHelp"));
     help->addAction(aboutAction_);
 
-    lineMenu_ = new QMenu(this);
-    lineMenu_->setObjectName(QStringLiteral("mnuSampleLine"));
-    lineMenu_->addAction(lineReadableActions_[0]);
-    lineMenu_->addAction(lineReadableActions_[1]);
-    lineMenu_->setToolTipsVisible(true);
 }
 
 void MainWindow::setTabOrder()
@@ -390,6 +385,14 @@ void MainWindow::describeReadable(const std::array<QAction*, 2>& entries, Slot s
 
 void MainWindow::showLineMenu(Slot slot, QPoint globalPosition)
 {
+    // Made on first use, like every window that start-up does not show.
+    if (!lineMenu_) {
+        lineMenu_ = new QMenu(this);
+        lineMenu_->setObjectName(QStringLiteral("mnuSampleLine"));
+        lineMenu_->addAction(lineReadableActions_[0]);
+        lineMenu_->addAction(lineReadableActions_[1]);
+        lineMenu_->setToolTipsVisible(true);
+    }
     lineMenuSlot_ = slot;
     describeReadable(lineReadableActions_, slot);
     lineMenu_->popup(globalPosition);
