@@ -1,5 +1,7 @@
 #include "private_session.h"
 
+#include "cpu_pinning.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <chrono>
@@ -82,6 +84,7 @@ pid_t PrivateSession::spawn(const std::vector<std::string>& argv, const std::vec
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM); // nothing outlives a harness that died
+        pinTo(Role::Session);
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
         const int quiet = open((dir_ + "/" + argv[0] + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -3,6 +3,7 @@
 // program is started in turn on a private desktop-like session (Xvfb,
 // openbox, a session bus), timed from exec until its main window is viewable
 // and managed, and measured one second after that.
+#include "cpu_pinning.h"
 #include "map_watch.h"
 #include "private_session.h"
 #include "summary_row.h"
@@ -101,6 +102,7 @@ pid_t start(const std::string& path, const std::vector<std::string>& env)
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        pinTo(Role::Measured);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);

@@ -3,8 +3,8 @@
 #   tintwell.svg   -> tintwell-32.png  (32x32, indexed, 16-colour palette)
 #                  -> tintwell-48.png  (48x48, truecolour with alpha)
 #                  -> tintwell-64.png, tintwell-128.png (truecolour with alpha)
-#   each icon PNG  -> tintwell-N.bgra  (its pixels as Qt keeps them in memory: B, G,
-#                     R, A bytes, alpha premultiplied; the window icon, with no decoding)
+#   the icon PNGs  -> tintwell-icon.netwm (all four as the X11 window icon
+#                     property holds them: the window icon, with no decoding)
 #   (logo below)   -> about-logo.bmp   (200x100, 24 bits per pixel)
 #                  -> about-logo@2x.png (400x200, truecolour, for screens scaled by two)
 # Not run by the build: the generated files are committed.
@@ -107,21 +107,19 @@ rsvg-convert -w 400 -h 200 "$tmp/logo.svg" -o "$tmp/logo2x.png"
 convert "$tmp/logo2x.png" -background black -alpha remove -alpha off \
     -type TrueColor -strip PNG24:about-logo@2x.png
 
-# ------------------------------------------------------ raw window icons
-# Decoding the four PNGs was a measurable part of start-up. Premultiplied as
-# Qt premultiplies (qPremultiply), so that its pixmaps can share these bytes.
+# ------------------------------------------------------ X11 window icon
+# The four sizes as the _NET_WM_ICON property holds them (per size: width,
+# height, then ARGB pixels, each a 32-bit little-endian word, alpha not
+# premultiplied), so the program sends its own bytes with no conversion.
 for size in 32 48 64 128; do
     convert tintwell-$size.png -depth 8 BGRA:"$tmp/icon$size.bgra"
-    python3 - "$tmp/icon$size.bgra" tintwell-$size.bgra <<'PY'
-import sys
-pixels = bytearray(open(sys.argv[1], "rb").read())
-for i in range(0, len(pixels), 4):
-    alpha = pixels[i + 3]
-    for k in range(3):
-        t = pixels[i + k] * alpha
-        pixels[i + k] = (t + (t >> 8) + 0x80) >> 8
-open(sys.argv[2], "wb").write(pixels)
-PY
 done
+python3 - "$tmp" <<'PY'
+import struct, sys
+with open("tintwell-icon.netwm", "wb") as out:
+    for size in (32, 48, 64, 128):
+        out.write(struct.pack("<II", size, size))
+        out.write(open(f"{sys.argv[1]}/icon{size}.bgra", "rb").read())
+PY
 
-echo "make-art.sh: wrote tintwell-{32,48,64,128}.{png,bgra} about-logo.bmp about-logo@2x.png"
+echo "make-art.sh: wrote tintwell-{32,48,64,128}.png tintwell-icon.netwm about-logo.bmp about-logo@2x.png"

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/twips.h"
 #include "ui/x11_focus.h"
+#include "ui/x11_window_icon.h"
 
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -109,6 +110,7 @@ void AboutWindow::showCentred()
     const QScreen* screen = QGuiApplication::primaryScreen();
     // Before it has a window of its own, Qt reports an outer size a pixel short.
     create();
+    setX11WindowIcon(this);
     move(centredPosition(screen->geometry().size(), frameGeometry().size()));
     ok_->setFocus();
     exec();
