@@ -166,6 +166,9 @@ TEST(Decoys, PartOfTheSuiteRunsAndNoDecoySeesAClient)
 
     const int xClientsBefore = clientsConnected(xvfbLog);
     const std::string namesBefore = busNames(x.bus().address());
+    // Our own probes have hung up, but a busy server may not have closed its end yet.
+    ASSERT_TRUE(eventually([&] { return connectionsTo({xSocket, waylandSocket, busSocket}).empty(); }))
+        << "the decoys kept connections from before the suite ran";
     {
         SocketWatch watch({xSocket, waylandSocket, busSocket});
         for (const Part& part : parts) {
