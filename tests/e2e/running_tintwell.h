@@ -2,8 +2,9 @@
 
 // A fixture for the suites that drive the real program on the harness's X
 // session: one session a suite, a fresh Tintwell a test, and the places of the
-// controls it clicks, from the layout (15 twips a pixel).
+// controls it clicks, from the one layout table.
 
+#include "support/layout.h"
 #include "support/process.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -25,29 +26,13 @@ namespace tintwell::e2e {
 using namespace std::chrono_literals;
 using namespace testsupport;
 
-constexpr int px(int twips) { return twips / 15; }
-
-constexpr Point centreOf(Point frame, int left, int top, int width, int height)
-{
-    return {px(frame.x + left) + px(width) / 2, px(frame.y + top) + px(height) / 2};
-}
-
-constexpr int clientHeight = 449;
-constexpr Point basicColorsFrame{120, 120};
-constexpr Point chooseColorFrame{120, 2280};
-constexpr Point typeFrame{3720, 120};
-constexpr Point htmlCodeFrame{120, 3960};
-
-// PictureN, N = 1..16, seven to a row.
-constexpr Point swatch(int n)
-{
-    return centreOf(basicColorsFrame, 120 + 480 * ((n - 1) % 7), 240 + 480 * ((n - 1) / 7), 375, 375);
-}
-constexpr Point preview = centreOf(chooseColorFrame, 240, 360, 1095, 975); // Picture17
-// The option button of slot 1 to 5, at its round button.
-constexpr Point option(int slot) { return {px(typeFrame.x + 240) + 10, centreOf(typeFrame, 240, 240 + 360 * (slot - 1), 1935, 255).y}; }
+using layout::clientHeight;
+using layout::preview;
+using layout::swatch;
+// The option button of slot 1 to 5, background first.
+constexpr Point option(int slot) { return layout::option(slot - 1); }
 // Check2, "HEX Numbers in Uppercase", at its box.
-constexpr Point hexCaseBox{px(htmlCodeFrame.x) + 208 + 8, px(htmlCodeFrame.y) + 16 + 8};
+constexpr Point hexCaseBox{layout::checkBoxInside[1].x + 5, layout::checkBoxInside[1].y + 5};
 
 class RunningTintwell : public ::testing::Test {
 protected:
