@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace tintwell {
 namespace {
@@ -470,10 +471,13 @@ ScreenPicker* MainWindow::screenPicker()
 
 void MainWindow::pickColourFromScreen()
 {
-    if (onWayland())
+    if (onWayland()) {
         portalPicker()->pick();
-    else
-        screenPicker()->pick();
+        return;
+    }
+    // Once the menu that asked has closed and let go of the keyboard, so that
+    // the capture does not show it and the picker's grab is not undone.
+    QTimer::singleShot(0, this, [this] { screenPicker()->pick(); });
 }
 
 void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }

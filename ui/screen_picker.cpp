@@ -204,8 +204,12 @@ void ScreenPicker::grabInput(int triesLeft)
     target->setFocus();
     QWindow* window = target->windowHandle();
     const bool grabbed = window && window->setKeyboardGrabEnabled(true) && window->setMouseGrabEnabled(true);
-    if (!grabbed && triesLeft > 0)
+    if (grabbed)
+        return;
+    if (triesLeft > 0)
         QTimer::singleShot(25, this, [this, triesLeft] { grabInput(triesLeft - 1); });
+    else
+        cancel(); // without the keyboard, Esc could not end it: a screen covered for good
 }
 
 std::optional<Rgb> ScreenPicker::colourAt(QPoint global) const
