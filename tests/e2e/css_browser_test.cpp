@@ -50,9 +50,13 @@ TEST_P(CssInBrowser, RulesGiveTheSamePageAsTheTag)
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err << "\nthe tag: " << tag << "\nthe CSS:\n" << css;
 }
 
+// Check2, "HEX Numbers in Uppercase", in the middle of its box.
+constexpr Point hexCaseBox{checkBoxInside[1].x + checkBoxInside[1].width / 2,
+                           checkBoxInside[1].y + checkBoxInside[1].height / 2};
+
 // Each colour its own basic colour: option k, then a swatch.
-const std::vector<Point> fiveOthers{option(1), swatch(16), option(2), swatch(1), option(3), swatch(2),
-                                    option(4), swatch(5),  option(5), swatch(13)};
+const std::vector<Point> fiveOthers{option(0), swatch(16), option(1), swatch(1), option(2), swatch(2),
+                                    option(3), swatch(5),  option(4), swatch(13)};
 std::vector<Point> then(std::vector<Point> clicks, Point last)
 {
     clicks.push_back(last);
@@ -66,7 +70,7 @@ const BrowserCase browserCases[] = {
     {"WhitePage", fiveOthers, R"(<body bgcolor="#FFFFFF" text="#000000" link="#000080" vlink="#800000" alink="#FF0000">)"},
     {"WhitePageHexLower", then(fiveOthers, hexCaseBox),
      R"(<body bgcolor="#ffffff" text="#000000" link="#000080" vlink="#800000" alink="#ff0000">)"},
-    {"LightGreyLink", {option(3), swatch(8)},
+    {"LightGreyLink", {option(2), swatch(8)},
      R"(<body bgcolor="#800000" text="#008080" link="#C3C3C3" vlink="#FFFF00" alink="#FF00FF">)"},
 };
 INSTANTIATE_TEST_SUITE_P(Colours, CssInBrowser, ::testing::ValuesIn(browserCases),

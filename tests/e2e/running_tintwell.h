@@ -26,13 +26,7 @@ namespace tintwell::e2e {
 using namespace std::chrono_literals;
 using namespace testsupport;
 
-using layout::clientHeight;
-using layout::preview;
-using layout::swatch;
-// The option button of slot 1 to 5, background first.
-constexpr Point option(int slot) { return layout::option(slot - 1); }
-// Check2, "HEX Numbers in Uppercase", at its box.
-constexpr Point hexCaseBox{layout::checkBoxInside[1].x + 5, layout::checkBoxInside[1].y + 5};
+using namespace testsupport::layout;
 
 class RunningTintwell : public ::testing::Test {
 protected:
@@ -71,7 +65,7 @@ protected:
 
     void TearDown() override
     {
-        if (app_ && !app_->running())
+        if (app_ && !exitExpected_ && !app_->running())
             ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
         if (app_)
             app_->end();
@@ -115,6 +109,7 @@ protected:
     std::filesystem::path log_;
     std::string window_;
     Point client_;
+    bool exitExpected_ = false; // set by a test that ends the program itself
 };
 
 } // namespace tintwell::e2e

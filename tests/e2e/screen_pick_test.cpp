@@ -122,7 +122,7 @@ TEST_P(PickByClick, PutsThePixelOnTheBarsAndTheTag)
 {
     const ClickCase& c = GetParam();
     if (c.slot != 0)
-        x().click(at(option(c.slot)));
+        x().click(at(option(c.slot - 1)));
     ASSERT_TRUE(openPicker(at(preview)));
     x().click(inPicture(c.where));
     ASSERT_TRUE(pickerClosed());

@@ -2,15 +2,7 @@
 // input through XTEST. Each test suite gets its own X session; each test
 // starts a fresh Tintwell and ends it.
 
-#include "support/layout.h"
-#include "support/process.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
-#include "support/text.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
-
-#include <gtest/gtest.h>
+#include "running_tintwell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,63 +38,13 @@ int channelOf(const std::string& tag, const std::string& attribute, int channel)
     return std::stoi(m[1].str().substr(static_cast<std::size_t>(channel) * 2, 2), nullptr, 16);
 }
 
-using namespace testsupport::layout;
-
 // The text colour's option button.
 constexpr Point textColorOption = option(1);
 // Inside the tag's field, left of its middle.
 constexpr Point htmlCodeField{htmlCodeRect.x + 50, htmlCode.y};
 
-class TintwellE2E : public ::testing::Test {
+class TintwellE2E : public RunningTintwell {
 protected:
-    static void SetUpTestSuite()
-    {
-        try {
-            tempDir_ = std::make_unique<TempDir>("tintwell-e2e");
-            dir_ = tempDir_->path();
-            session_ = std::make_unique<XSession>(dir_);
-            x_ = std::make_unique<XTools>(session_->environment());
-        } catch (const std::exception& e) {
-            startError_ = e.what();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        x_.reset();
-        session_.reset();
-        tempDir_.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(x_) << "the X session did not start: " << startError_;
-        log_ = dir_ / ("tintwell-" + std::to_string(++started_) + ".log");
-        // LeakSanitizer sees one block that libdbus keeps until exit; everything else is still checked.
-        app_ = startTintwell(x().environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
-        window_ = waitForMainWindow(x(), *app_, 30s);
-        ASSERT_FALSE(window_.empty()) << "no visible Tintwell window; Tintwell "
-                                      << (app_->running() ? "is running" : "has ended");
-        ASSERT_TRUE(eventually([&] { return x().activeWindow() == window_; }))
-            << "the main window did not become active";
-        const WindowGeometry g = x().geometry(window_);
-        client_ = {g.x, g.y + g.height - clientHeight};
-    }
-
-    void TearDown() override
-    {
-        if (app_ && !exitExpected_ && !app_->running())
-            ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
-        if (app_)
-            app_->end();
-        if (HasFailure())
-            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
-    }
-
-    const XTools& x() const { return *x_; }
-
-    Point at(Point inClient) const { return {client_.x + inClient.x, client_.y + inClient.y}; }
-
     // Waits until the pixels at `points` equal `expected`, or the bound runs
     // out; returns what was seen last.
     std::vector<Rgb> pixelsOnceEqual(const std::vector<Point>& points, const std::vector<Rgb>& expected) const
@@ -116,27 +58,6 @@ protected:
             return seen == expected;
         });
         return seen;
-    }
-
-    // Ctrl+C in the main window, then what the CLIPBOARD holds as text. A
-    // stand-in owner first, so that a Ctrl+C that copies nothing shows as
-    // the stand-in's text rather than an earlier copy.
-    std::string copyWithCtrlC() const
-    {
-        const std::string standIn = "clipboard before Ctrl+C";
-        const std::filesystem::path file = dir_ / "stand-in.txt";
-        std::ofstream(file, std::ios::binary) << standIn;
-        Process owner({"xclip", "-quiet", "-selection", "clipboard", "-i", file.string()},
-                      {x().environment(), (dir_ / "xclip.log").string()});
-        if (!eventually([&] { return x().selection("clipboard") == standIn; }))
-            throw std::runtime_error("xclip did not take the clipboard");
-        x().keys({"ctrl+c"});
-        std::optional<std::string> text;
-        eventually([&] {
-            text = x().selection("clipboard");
-            return text && *text != standIn;
-        });
-        return text.value_or("(nothing on the clipboard)");
     }
 
     std::optional<std::string> aboutWindow() const { return findAboutWindow(x(), app_->pid(), window_); }
@@ -155,24 +76,11 @@ protected:
                    << "the active window is " << x().activeWindow() << ", not the main window " << window_;
         return ::testing::AssertionSuccess();
     }
-
-    static inline std::unique_ptr<TempDir> tempDir_;
-    static inline std::filesystem::path dir_;
-    static inline std::unique_ptr<XSession> session_;
-    static inline std::unique_ptr<XTools> x_;
-    static inline std::string startError_;
-    static inline int started_ = 0;
-
-    std::unique_ptr<Process> app_;
-    std::filesystem::path log_;
-    std::string window_;
-    Point client_;
-    bool exitExpected_ = false;
 };
 
 TEST_F(TintwellE2E, CtrlCPutsTheStartUpTagOnTheClipboardAsText)
 {
-    const std::string copied = copyWithCtrlC();
+    const std::string copied = copyWith("ctrl+c");
     EXPECT_EQ(copied, startTag);
 
     const std::vector<std::string> targets = lines(x().selection("clipboard", "TARGETS").value_or(""));
@@ -282,7 +190,7 @@ TEST_P(SwatchPick, ShowsInThePixelsAndInTheTag)
         pixelsOnceEqual({at(preview), at(sampleBackground)}, {c.preview, c.sampleBackground});
     EXPECT_EQ(seen[0], c.preview) << "preview";
     EXPECT_EQ(seen[1], c.sampleBackground) << "sample background";
-    EXPECT_EQ(copyWithCtrlC(), withColour(startTag, c.attribute, c.hex));
+    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, c.attribute, c.hex));
 }
 
 const SwatchCase swatchCases[] = {
@@ -308,7 +216,7 @@ TEST_F(TintwellE2E, DraggingTheGreenThumbShowsInThePreviewBeforeTheButtonIsRelea
     EXPECT_EQ(during.red, 128);
     EXPECT_EQ(during.blue, 0);
 
-    const std::string tag = copyWithCtrlC();
+    const std::string tag = copyWith("ctrl+c");
     const int green = channelOf(tag, "bgcolor", 1);
     ASSERT_GT(green, 0) << tag;
     EXPECT_EQ(tag, withColour(startTag, "bgcolor", hex({128, green, 0})));
@@ -316,7 +224,7 @@ TEST_F(TintwellE2E, DraggingTheGreenThumbShowsInThePreviewBeforeTheButtonIsRelea
 
     // The dragged bar has the focus; one step from its value must give the tag's value plus one.
     x().keys({"Right"});
-    EXPECT_EQ(copyWithCtrlC(), withColour(startTag, "bgcolor", hex({128, green + 1, 0})));
+    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, "bgcolor", hex({128, green + 1, 0})));
 }
 
 struct StepCase {
@@ -338,7 +246,7 @@ TEST_P(SingleStep, MovesTheBarByExactlyOne)
         x().keys({c.key});
     else
         x().click(at(c.where));
-    EXPECT_EQ(copyWithCtrlC(), withColour(startTag, "bgcolor", c.bgcolor));
+    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, "bgcolor", c.bgcolor));
 }
 
 const StepCase stepCases[] = {
@@ -357,7 +265,7 @@ TEST_F(TintwellE2E, CtrlCInTheHtmlCodeFieldWithPartOfItSelectedCopiesTheWholeTag
     // The field's own selection lands on PRIMARY; it must not be what Ctrl+C copies.
     ASSERT_TRUE(eventually([&] { return x().selection("primary") == "<bo"; }))
         << "PRIMARY holds " << x().selection("primary").value_or("nothing");
-    EXPECT_EQ(copyWithCtrlC(), startTag);
+    EXPECT_EQ(copyWith("ctrl+c"), startTag);
 }
 
 TEST_F(TintwellE2E, CopyReplacesEveryFormatTheClipboardHeld)
@@ -402,7 +310,7 @@ TEST_F(TintwellE2E, AboutWindowIsCentredModalAndClosedOnlyByGotIt)
     EXPECT_EQ(aboutWindow(), about) << "Esc or a click on the main window closed the About window";
 
     ASSERT_TRUE(closeAboutWithGotIt(*about));
-    EXPECT_EQ(copyWithCtrlC(), startTag);
+    EXPECT_EQ(copyWith("ctrl+c"), startTag);
 }
 
 enum class Ending { FileExitKeys, WindowManagerClose, AltF4 };
