@@ -1,6 +1,7 @@
 // Copy CSS and the entries of colour picking, in the real main window under
 // Qt's offscreen platform.
 
+#include "shown_main_window.h"
 #include "ui/main_window.h"
 #include "ui/portal_colour_picker.h"
 #include "ui/screen_picker.h"
@@ -25,17 +26,9 @@ const QString startUpCss = QStringLiteral("body { background-color: #800000; col
                                           "a:visited { color: #FFFF00; }\n"
                                           "a:active { color: #FF00FF; }\n");
 
-QStringList entriesOf(const QMenu* menu)
-{
-    QStringList entries;
-    for (QAction* entry : menu->actions())
-        entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-    return entries;
-}
-
 } // namespace
 
-class CopyCssTest : public QObject {
+class CopyCssTest : public QObject, protected ShownMainWindow {
     Q_OBJECT
 
 private slots:
@@ -53,40 +46,19 @@ private slots:
     void nothingOfPickingExistsBeforeItsFirstUse();
     void escapeInThePickerChangesNothing();
 
-private:
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* found = window_->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no control named %s", name);
-        return found;
-    }
-    QString tag() const { return control<QLineEdit>("txtHTMLCode")->text(); }
-
-    MainWindow* window_ = nullptr;
 };
 
 void CopyCssTest::init()
 {
-    window_ = new MainWindow;
-    window_->load();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_));
+    openWindow();
     QGuiApplication::clipboard()->setText(QStringLiteral("before the copy"));
 }
 
-void CopyCssTest::cleanup()
-{
-    delete window_;
-    window_ = nullptr;
-}
+void CopyCssTest::cleanup() { closeWindow(); }
 
 void CopyCssTest::editMenuHasTheNewEntriesAfterCopyHtmlCode()
 {
-    QCOMPARE(entriesOf(control<QMenu>("mnuEdit")),
+    QCOMPARE(entries("mnuEdit"),
              (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Nearest Readable Color (AA)",
                           "Nearest &Readable Color (AAA)", "-", "&Pick Color from Screen"}));
     QCOMPARE(control<QAction>("mnuCopyCss")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));

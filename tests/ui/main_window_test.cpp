@@ -1,5 +1,6 @@
 #include "ui/about_window.h"
 #include "ui/colour_box.h"
+#include "shown_main_window.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
 
@@ -23,7 +24,7 @@
 
 using namespace tintwell;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, protected ShownMainWindow {
     Q_OBJECT
 
 private slots:
@@ -55,43 +56,13 @@ private slots:
     void aboutPositionFollowsTheFormula();
 
 private:
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* found = window_->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no control named %s", name);
-        return found;
-    }
-    QString tag() const { return control<QLineEdit>("txtHTMLCode")->text(); }
-    QStringList entries(const char* menu) const
-    {
-        QStringList texts;
-        for (QAction* entry : control<QMenu>(menu)->actions())
-            texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-        return texts;
-    }
     QColor back(const char* line) const { return control<QLabel>(line)->palette().color(QPalette::Window); }
     QColor fore(const char* line) const { return control<QLabel>(line)->palette().color(QPalette::WindowText); }
-
-    MainWindow* window_ = nullptr;
 };
 
-void MainWindowTest::init()
-{
-    window_ = new MainWindow;
-    window_->load();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_));
-}
+void MainWindowTest::init() { openWindow(); }
 
-void MainWindowTest::cleanup()
-{
-    delete window_;
-    window_ = nullptr;
-}
+void MainWindowTest::cleanup() { closeWindow(); }
 
 void MainWindowTest::controlsSitWhereTheLayoutPutsThem_data()
 {
