@@ -24,7 +24,6 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace tintwell {
 namespace {
@@ -475,9 +474,7 @@ void MainWindow::pickColourFromScreen()
         portalPicker()->pick();
         return;
     }
-    // Once the menu that asked has closed and let go of the keyboard, so that
-    // the capture does not show it and the picker's grab is not undone.
-    QTimer::singleShot(0, this, [this] { screenPicker()->pick(); });
+    screenPicker()->pick();
 }
 
 void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }

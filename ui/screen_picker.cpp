@@ -1,7 +1,7 @@
 #include "ui/screen_picker.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +22,12 @@ constexpr int zoomFactor = 10;
 constexpr int zoomSide = zoomPixels * zoomFactor;
 constexpr int labelHeight = 22;
 constexpr int pointerGap = 24; // between the pointer and the magnifier
+
+// A menu closed just before the pick is still on the screen until the windows
+// under it have repainted; about three frames of a 60 Hz display.
+constexpr int menuLeavesScreenMs = 50;
+// Menus opened again and again while the picker waits start it all the same.
+constexpr int menuCloseRounds = 5;
 
 QString hexText(Rgb c)
 {
@@ -167,8 +173,32 @@ ScreenPicker::~ScreenPicker() { close(); }
 
 void ScreenPicker::pick()
 {
-    if (active())
+    if (active() || waiting_)
         return;
+    waiting_ = true;
+    closeMenusThenStart(menuCloseRounds);
+}
+
+// A menu left up would be frozen into the capture, and Qt's letting go of the
+// keyboard when it closes later would take the picker's grab with it.
+void ScreenPicker::closeMenusThenStart(int roundsLeft)
+{
+    while (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    QTimer::singleShot(menuLeavesScreenMs, this, [this, roundsLeft] {
+        if (QApplication::activePopupWidget() && roundsLeft > 0) {
+            closeMenusThenStart(roundsLeft - 1);
+            return;
+        }
+        waiting_ = false;
+        start();
+    });
+}
+
+void ScreenPicker::start()
+{
+    while (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
     // Every screen first, so that no overlay shows in another's capture.
     for (QScreen* screen : QGuiApplication::screens()) {
         QImage image = screen->grabWindow(0).toImage();
@@ -184,7 +214,37 @@ void ScreenPicker::pick()
     pointer_ = QCursor::pos();
     for (const QPointer<PickerOverlay>& overlay : overlays_)
         overlay->show();
+    qApp->installEventFilter(this);
     grabInput(40);
+}
+
+// Whichever of the program's windows X or Qt hands a key to while the picker
+// is up, the key is the picker's: Esc must end it even if the grab was lost,
+// and no shortcut or menu of the main window may act under the overlay.
+bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    for (const QPointer<PickerOverlay>& overlay : overlays_)
+        if (overlay && watched == overlay)
+            return false;
+    if (type == QEvent::ShortcutOverride) {
+        event->accept(); // a key the overlay takes triggers no shortcut
+        return true;
+    }
+    if (PickerOverlay* target = overlayUnderPointer(); target && type == QEvent::KeyPress)
+        QCoreApplication::sendEvent(target, event);
+    return true;
+}
+
+PickerOverlay* ScreenPicker::overlayUnderPointer() const
+{
+    PickerOverlay* found = overlays_.empty() ? nullptr : overlays_.front().data();
+    for (const QPointer<PickerOverlay>& overlay : overlays_)
+        if (overlay && overlay->geometry().contains(pointer_))
+            found = overlay;
+    return found;
 }
 
 // The keyboard and pointer go to the overlay under the pointer; a grab fails
@@ -194,10 +254,7 @@ void ScreenPicker::grabInput(int triesLeft)
 {
     if (!active())
         return;
-    QPointer<PickerOverlay> target = overlays_.front();
-    for (const QPointer<PickerOverlay>& overlay : overlays_)
-        if (overlay && overlay->geometry().contains(pointer_))
-            target = overlay;
+    PickerOverlay* target = overlayUnderPointer();
     if (!target)
         return;
     target->activateWindow();
@@ -271,6 +328,7 @@ void ScreenPicker::cancel()
 
 void ScreenPicker::close()
 {
+    qApp->removeEventFilter(this);
     for (const QPointer<PickerOverlay>& overlay : overlays_) {
         if (!overlay)
             continue;

@@ -45,7 +45,11 @@ private:
     void pickAt(QPoint global);
     void cancel();
     void close();
+    void closeMenusThenStart(int roundsLeft);
+    void start();
     void grabInput(int triesLeft);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    PickerOverlay* overlayUnderPointer() const;
 
     struct Capture {
         QRect geometry; // logical pixels
@@ -54,6 +58,7 @@ private:
     std::vector<Capture> captures_;
     std::vector<QPointer<PickerOverlay>> overlays_;
     QPoint pointer_;
+    bool waiting_ = false; // for menus to leave the screen
 };
 
 } // namespace tintwell

@@ -4,6 +4,8 @@
 
 #include "running_tintwell.h"
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -164,6 +166,89 @@ TEST_P(Cancel, LeavesEverythingAsItWasAndThePickerWorksAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Cancel, ::testing::Values(CancelCase{"Escape", false}, CancelCase{"RightClick", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// How a menu comes into the way of a pick: the one the pick is chosen from,
+// or one opened in the moment before the picker takes the screen.
+enum class MenuWay { EditMenuEntry, PreviewContextMenu, EditMenuRightAfterTheShortcut };
+struct MenuCase {
+    const char* name;
+    MenuWay way;
+};
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
+
+class PickWithAMenu : public ScreenPick, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    std::vector<std::string> popups() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& w : x().visibleWindows(app_->pid()))
+            if (w != window_)
+                found.push_back(w);
+        return found;
+    }
+
+    // Where the menu that `open` brings up dropped down.
+    WindowGeometry menuAfter(const std::function<void()>& open) const
+    {
+        open();
+        std::vector<std::string> found;
+        if (!eventually([&] { return (found = popups()).size() == 1; }))
+            throw std::runtime_error("no menu dropped down");
+        return x().geometry(found[0]);
+    }
+};
+
+// The capture is of the screen as the user sees it once the menu is gone,
+// and the menu has let go of the keyboard: Esc ends the picker.
+TEST_P(PickWithAMenu, TheCaptureShowsNoMenuAndEscEndsThePicker)
+{
+    WindowGeometry menu;
+    const Point editHeader{client_.x + 54, client_.y - menuBarHeight / 2};
+    switch (GetParam().way) {
+    case MenuWay::EditMenuEntry:
+        menu = menuAfter([&] { x().click(editHeader); });
+        // Its last entry.
+        x().click({menu.x + 40, menu.y + menu.height - 10});
+        break;
+    case MenuWay::PreviewContextMenu:
+        menu = menuAfter([&] { x().must({"xdotool", "mousemove", std::to_string(at(preview).x),
+                                         std::to_string(at(preview).y), "click", "3"}); });
+        x().click({menu.x + menu.width / 2, menu.y + menu.height / 2});
+        break;
+    case MenuWay::EditMenuRightAfterTheShortcut:
+        menu = menuAfter([&] { x().keys({"alt+e"}); });
+        x().keys({"Escape", "Escape"});
+        ASSERT_TRUE(eventually([&] { return popups().empty(); }));
+        x().must({"xdotool", "mousemove", std::to_string(inPicture({20, 20}).x),
+                  std::to_string(inPicture({20, 20}).y), "key", "--delay", "0", "ctrl+shift+p", "alt+e"});
+        break;
+    }
+    ASSERT_TRUE(eventually([&] { return overlay().has_value(); })) << "no full-screen picker";
+    std::this_thread::sleep_for(200ms); // for a menu that would wrongly still come up
+    const Picture captured = x().screenshot();
+    x().keys({"Escape"});
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_TRUE(popups().empty()) << "a menu is still up";
+    EXPECT_EQ(tag(), startTag);
+
+    // The menu's top rows, above the magnifier, against the screen now.
+    const Picture now = x().screenshot();
+    int differing = 0;
+    Point first{};
+    for (int y = menu.y + 2; y < menu.y + std::min(18, menu.height - 2); ++y)
+        for (int x = menu.x + 2; x < menu.x + menu.width - 2; ++x)
+            if (captured.at({x, y}) != now.at({x, y}) && differing++ == 0)
+                first = {x, y};
+    EXPECT_EQ(differing, 0) << "the capture shows the menu: at " << first.x << "," << first.y << " it has "
+                            << captured.at(first) << ", the screen " << now.at(first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, PickWithAMenu,
+                         ::testing::Values(MenuCase{"EditMenuEntry", MenuWay::EditMenuEntry},
+                                           MenuCase{"PreviewContextMenu", MenuWay::PreviewContextMenu},
+                                           MenuCase{"EditMenuRightAfterTheShortcut",
+                                                    MenuWay::EditMenuRightAfterTheShortcut}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct KeyCase {
