@@ -73,13 +73,17 @@ protected:
             paintMagnifier(painter, local);
     }
 
+    // Input still queued for an overlay whose pick has ended is not the picker's.
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        picker_->pointerMoved(event->globalPosition().toPoint());
+        if (picker_->active())
+            picker_->pointerMoved(event->globalPosition().toPoint());
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
+        if (!picker_->active())
+            return;
         if (event->button() == Qt::LeftButton)
             picker_->pickAt(event->globalPosition().toPoint());
         else if (event->button() == Qt::RightButton)
@@ -88,6 +92,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (!picker_->active())
+            return;
         const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
         switch (event->key()) {
         case Qt::Key_Left: picker_->stepPointer({-step, 0}); break;
@@ -218,24 +224,44 @@ void ScreenPicker::start()
     grabInput(40);
 }
 
-// Whichever of the program's windows X or Qt hands a key to while the picker
-// is up, the key is the picker's: Esc must end it even if the grab was lost,
-// and no shortcut or menu of the main window may act under the overlay.
+// While the picker is up, all input is the picker's, whichever of the
+// program's windows X or Qt hands it to: Esc must end it even if a grab was
+// lost, and nothing under the overlay may act: no shortcut, click, wheel or
+// menu of the main window.
 bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    // Qt hands each event to a window first and then on to its widget; only
+    // the widget's copy is weighed here.
+    if (!watched->isWidgetType())
         return false;
     for (const QPointer<PickerOverlay>& overlay : overlays_)
         if (overlay && watched == overlay)
             return false;
-    if (type == QEvent::ShortcutOverride) {
-        event->accept(); // a key the overlay takes triggers no shortcut
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept(); // so that no shortcut fires
         return true;
+    case QEvent::KeyPress:
+        if (PickerOverlay* target = overlayUnderPointer())
+            QCoreApplication::sendEvent(target, event);
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true; // releases pass: each ends what a press before the picker began
+    case QEvent::Show:
+        // A menu whose press came in before the overlay: it would stand over
+        // the overlay, and its closing would end the picker's grab.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->windowType() == Qt::Popup)
+            QTimer::singleShot(0, this, [this, menu = QPointer<QWidget>(widget)] {
+                if (menu)
+                    menu->close();
+                grabInput(40);
+            });
+        return false;
+    default:
+        return false;
     }
-    if (PickerOverlay* target = overlayUnderPointer(); target && type == QEvent::KeyPress)
-        QCoreApplication::sendEvent(target, event);
-    return true;
 }
 
 PickerOverlay* ScreenPicker::overlayUnderPointer() const
@@ -298,6 +324,8 @@ void ScreenPicker::pointerMoved(QPoint global)
 
 void ScreenPicker::stepPointer(QPoint by)
 {
+    if (captures_.empty())
+        return;
     QRect desktop;
     for (const Capture& capture : captures_)
         desktop |= capture.geometry;

@@ -67,6 +67,11 @@ protected:
     {
         if (app_ && !exitExpected_ && !app_->running())
             ADD_FAILURE() << "Tintwell ended during the test with status " << app_->waitForExit(0ms).value_or(-1);
+        if (HasFailure() && x_) {
+            // The screen as the failure left it, before the program ends.
+            x_->run({"import", "-window", "root", (dir_ / ("failure-" + std::to_string(started_) + ".png")).string()});
+            tempDir_->keep();
+        }
         if (app_)
             app_->end();
         if (HasFailure())
