@@ -3,14 +3,12 @@
 // private session bus; accessibility is switched on as a screen reader does
 // it, through org.a11y.Status. This process is the AT-SPI client.
 
+#include "e2e/running_tintwell.h"
 #include "support/dbus_session.h"
 #include "support/private_dirs.h"
 #include "support/process.h"
-#include "support/program.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -244,14 +242,14 @@ struct ActionCase {
 
 void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
 
-class TintwellAccessibility : public ::testing::Test {
+class TintwellAccessibility : public e2e::RunningTintwell {
 protected:
     static void SetUpTestSuite()
     {
+        RunningTintwell::SetUpTestSuite();
+        if (!x_)
+            return;
         try {
-            tempDir_ = std::make_unique<TempDir>("tintwell-a11y");
-            session_ = std::make_unique<XSession>(tempDir_->path());
-            x_ = std::make_unique<XTools>(session_->environment());
             setActivationEnvironment(session_->environment());
             const std::string a11yBus = switchOnAccessibility(session_->environment());
             // This process is the screen reader: it reads the test's own buses only.
@@ -262,24 +260,17 @@ protected:
                 throw std::runtime_error("atspi_init failed");
         } catch (const std::exception& e) {
             startError_ = e.what();
+            x_.reset(); // so that every test fails with the reason
         }
-    }
-
-    static void TearDownTestSuite()
-    {
-        x_.reset();
-        session_.reset();
-        tempDir_.reset();
     }
 
     void SetUp() override
     {
         if (!launcherInstalled())
             GTEST_SKIP() << "at-spi2-core's bus launcher is not installed";
-        ASSERT_TRUE(x_) << "the session did not start: " << startError_;
-        log_ = tempDir_->path() / ("tintwell-" + std::to_string(++started_) + ".log");
-        app_ = startTintwell(session_->environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
-        ASSERT_FALSE(waitForMainWindow(*x_, *app_, 30s).empty()) << "no visible Tintwell window";
+        RunningTintwell::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(eventually([&] { return (application_ = findApplication()) != nullptr || !app_->running(); }, 30s))
             << "Tintwell did not appear on the accessibility bus";
         ASSERT_TRUE(application_) << "Tintwell ended";
@@ -289,15 +280,10 @@ protected:
 
     void TearDown() override
     {
-        if (app_ && !app_->running())
-            ADD_FAILURE() << "Tintwell ended during the test";
         tagField_.reset();
         application_.reset();
         tree_.clear();
-        if (app_)
-            app_->end();
-        if (HasFailure())
-            std::printf("--- Tintwell's output:\n%s---\n", readAll(log_).c_str());
+        RunningTintwell::TearDown();
     }
 
     Ref<AtspiAccessible> findApplication() const
@@ -387,14 +373,6 @@ protected:
             << checked(error);
     }
 
-    static inline std::unique_ptr<TempDir> tempDir_;
-    static inline std::unique_ptr<XSession> session_;
-    static inline std::unique_ptr<XTools> x_;
-    static inline std::string startError_;
-    static inline int started_ = 0;
-
-    std::filesystem::path log_;
-    std::unique_ptr<Process> app_;
     Ref<AtspiAccessible> application_;
     Ref<AtspiAccessible> tagField_;
     std::vector<std::pair<std::string, Ref<AtspiAccessible>>> tree_;
