@@ -1,5 +1,7 @@
 #include "ui/screen_picker.h"
 
+#include "html/hex_codes.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -31,11 +33,11 @@ constexpr int menuCloseRounds = 5;
 
 QString hexText(Rgb c)
 {
-    return QStringLiteral("#%1%2%3")
-        .arg(c.red, 2, 16, QLatin1Char('0'))
-        .arg(c.green, 2, 16, QLatin1Char('0'))
-        .arg(c.blue, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    QString text(QLatin1Char('#'));
+    for (const std::uint8_t channel : {c.red, c.green, c.blue})
+        for (const char digit : twoDigitHex(channel))
+            text += QLatin1Char(digit);
+    return text;
 }
 
 } // namespace
