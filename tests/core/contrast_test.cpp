@@ -1,4 +1,5 @@
 #include "core/contrast.h"
+#include "colour_cases.h"
 
 #include <cstdint>
 #include <ostream>
@@ -12,17 +13,7 @@
 namespace tintwell {
 namespace {
 
-constexpr Rgb rgb(std::uint32_t hex)
-{
-    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
-            static_cast<std::uint8_t>(hex)};
-}
-
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
+using namespace colourcases;
 
 // ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "core/contrast.h"
 #include "core/oklab.h"
 #include "core/readable.h"
+#include "colour_cases.h"
 
 #include <algorithm>
 #include <array>
@@ -23,23 +24,13 @@
 namespace tintwell {
 namespace {
 
-constexpr Rgb rgb(std::uint32_t hex)
-{
-    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
-            static_cast<std::uint8_t>(hex)};
-}
+using namespace colourcases;
 
 std::string hex(Rgb c)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(c.red << 16 | c.green << 8 | c.blue));
     return text;
-}
-
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "core/vision.h"
+#include "colour_cases.h"
 
 #include <cstdint>
 #include <ostream>
@@ -13,11 +14,7 @@
 namespace tintwell {
 namespace {
 
-constexpr Rgb rgb(std::uint32_t hex)
-{
-    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
-            static_cast<std::uint8_t>(hex)};
-}
+using namespace colourcases;
 
 struct SimulationCase {
     const char* name;
