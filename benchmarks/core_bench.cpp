@@ -100,19 +100,26 @@ Editor loadedEditor()
     return editor;
 }
 
+// Steps the red bar back and forth by `flip`; returns the last value set.
+int stepRedBar(benchmark::State& state, Editor& editor, int flip)
+{
+    int value = editor.controls().scroll(Channel::Red).value;
+    for (int warm = 0; warm < 4; ++warm)
+        editor.barChanged(Channel::Red, value ^= flip);
+    AllocationMeter allocations(state);
+    for (auto _ : state) {
+        ChangeSet changes = editor.barChanged(Channel::Red, value ^= flip);
+        benchmark::DoNotOptimize(changes);
+    }
+    allocations.report();
+    return value;
+}
+
 // The start-up slot is the background, whose refresh recolours all five sample lines.
 void core_bar_step(benchmark::State& state)
 {
     Editor editor = loadedEditor();
-    int value = editor.controls().scroll(Channel::Red).value;
-    for (int warm = 0; warm < 4; ++warm)
-        editor.barChanged(Channel::Red, value ^= 1);
-    AllocationMeter allocations(state);
-    for (auto _ : state) {
-        ChangeSet changes = editor.barChanged(Channel::Red, value ^= 1);
-        benchmark::DoNotOptimize(changes);
-    }
-    allocations.report();
+    const int value = stepRedBar(state, editor, 1);
     if (editor.controls().valueCaption(Channel::Red) != decimalText(static_cast<std::uint8_t>(value)))
         state.SkipWithError("the last step was not refreshed");
 }
@@ -124,15 +131,7 @@ void core_bar_step_deuteranopia(benchmark::State& state)
 {
     Editor editor = loadedEditor();
     editor.visionChosen(Vision::Deuteranopia);
-    int value = editor.controls().scroll(Channel::Red).value;
-    for (int warm = 0; warm < 4; ++warm)
-        editor.barChanged(Channel::Red, value ^= 0x40);
-    AllocationMeter allocations(state);
-    for (auto _ : state) {
-        ChangeSet changes = editor.barChanged(Channel::Red, value ^= 0x40);
-        benchmark::DoNotOptimize(changes);
-    }
-    allocations.report();
+    stepRedBar(state, editor, 0x40);
 }
 BENCHMARK(core_bar_step_deuteranopia);
 
