@@ -113,10 +113,7 @@ ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
 ChangeSet Editor::colourPicked(Rgb colour)
 {
     return userAction([&] {
-        // Each bar that moves clears any pending pick and runs a normal refresh,
-        // exactly as a user's move would; the last one leaves the end state.
-        for (Channel c : allChannels)
-            setScroll(c, channelOf(colour, c));
+        setBars(colour);
     });
 }
 
@@ -241,9 +238,15 @@ void Editor::applyNearestReadable(ReadableGoal goal)
     const ReadableColour readable = nearestReadable(*editSlot_, goal);
     if (readable.outcome != Readability::Suggested)
         return;
-    // Set like the user would set the bars: each move runs its own refresh.
+    setBars(readable.colour);
+}
+
+void Editor::setBars(Rgb colour)
+{
+    // Each bar that moves clears any pending pick and runs a normal refresh,
+    // exactly as a user's move would; the last one leaves the end state.
     for (Channel c : allChannels)
-        setScroll(c, channelOf(readable.colour, c));
+        setScroll(c, channelOf(colour, c));
 }
 
 void Editor::refreshAll()

@@ -84,6 +84,7 @@ private:
     void switchToSlot(Slot slot);
     void chooseSample(Slot slot);
     void applyNearestReadable(ReadableGoal goal);
+    void setBars(Rgb colour);
 
     // Handlers, run for user events and for the program's own control changes.
     void onScrollChange();
