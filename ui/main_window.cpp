@@ -170,7 +170,6 @@ void MainWindow::createMenus()
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     help->addAction(aboutAction_);
-
 }
 
 void MainWindow::setTabOrder()
@@ -261,7 +260,6 @@ void MainWindow::load()
 {
     apply(editor_.load());
     mirrorAccessibleTexts();
-    describeReadable(readableActions_, *editor_.editSlot());
 }
 
 void MainWindow::apply(ChangeSet changes)
