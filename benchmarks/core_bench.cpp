@@ -7,7 +7,7 @@
 
 #include "core/decimal_text.h"
 #include "core/editor.h"
-#include "core/readable.h"
+#include "colour/readable.h"
 #include "html/body_tag.h"
 
 #include <benchmark/benchmark.h>
@@ -173,7 +173,7 @@ BENCHMARK(core_slot_switch);
 void core_nearest_readable(benchmark::State& state, Slot slot, PageColours page)
 {
     for (auto _ : state) {
-        ReadableColour readable = nearestReadable(page, slot, ReadableGoal::AA);
+        ReadableColour readable = nearestReadable(page, slotIndex(slot), ReadableGoal::AA);
         benchmark::DoNotOptimize(readable);
     }
 }

@@ -155,7 +155,7 @@ ChangeSet Editor::sampleNearestReadableChosen(Slot slot, ReadableGoal goal)
 
 ReadableColour Editor::nearestReadable(Slot slot, ReadableGoal goal) const
 {
-    return tintwell::nearestReadable(pageColours(), slot, goal);
+    return tintwell::nearestReadable(pageColours(), slotIndex(slot), goal);
 }
 
 Rgb Editor::liveColour() const

@@ -12,10 +12,10 @@
 #include "core/basic_colors.h"
 #include "core/change_set.h"
 #include "core/controls.h"
-#include "core/readable.h"
+#include "colour/readable.h"
 #include "core/slot.h"
-#include "html/colour.h"
-#include "html/hex_codes.h"
+#include "colour/rgb.h"
+#include "colour/rgb.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "ui/contrast_text.h"
 
-#include "core/contrast.h"
+#include "colour/contrast.h"
+#include "colour/hex_code.h"
 
-#include <QColor>
 #include <QCoreApplication>
 
 namespace tintwell {
@@ -52,7 +52,11 @@ QString colourName(Slot slot)
     return {};
 }
 
-QString hexName(Rgb colour) { return QColor(colour.red, colour.green, colour.blue).name().toUpper(); }
+QString hexName(Rgb colour)
+{
+    const HexCode code = hexCode(colour, LetterCase::Upper);
+    return QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size()));
+}
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/readable.h"
+#include "colour/readable.h"
 #include "core/slot.h"
-#include "core/vision.h"
-#include "html/colour.h"
+#include "colour/vision.h"
+#include "colour/rgb.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "ui/screen_picker.h"
 
-#include "html/hex_codes.h"
+#include "colour/hex_code.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,11 +33,8 @@ constexpr int menuCloseRounds = 5;
 
 QString hexText(Rgb c)
 {
-    QString text(QLatin1Char('#'));
-    for (const std::uint8_t channel : {c.red, c.green, c.blue})
-        for (const char digit : twoDigitHex(channel))
-            text += QLatin1Char(digit);
-    return text;
+    const HexCode code = hexCode(c, LetterCase::Upper);
+    return QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size()));
 }
 
 } // namespace

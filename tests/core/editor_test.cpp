@@ -1,4 +1,4 @@
-#include "core/contrast.h"
+#include "colour/contrast.h"
 #include "core/editor.h"
 
 #include <gtest/gtest.h>

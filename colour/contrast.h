@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "html/colour.h"
+#include "colour/rgb.h"
 
 namespace tintwell {
 

@@ -1,6 +1,6 @@
-#include "core/contrast.h"
+#include "colour/contrast.h"
 
-#include "core/srgb.h"
+#include "colour/srgb.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,8 +12,8 @@ namespace tintwell {
 double relativeLuminance(Rgb colour) noexcept
 {
     // Table lookups: luminance is recomputed on every step of a bar drag.
-    return 0.2126 * linearFromChannel(colour.red) + 0.7152 * linearFromChannel(colour.green)
-        + 0.0722 * linearFromChannel(colour.blue);
+    return relativeLuminance(LinearRgb{linearFromChannel(colour.red), linearFromChannel(colour.green),
+                                       linearFromChannel(colour.blue)});
 }
 
 double contrastRatio(Rgb first, Rgb second) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace tintwell {
@@ -19,6 +20,9 @@ struct alignas(4) Rgb {
         return std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16;
     }
 };
+
+// The five page colours in tag order: background, text, link, visited link, active link.
+using PageColours = std::array<Rgb, 5>;
 
 enum class LetterCase : std::uint8_t { Lower, Upper };
 

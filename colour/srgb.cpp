@@ -1,4 +1,4 @@
-#include "core/srgb.h"
+#include "colour/srgb.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +34,12 @@ double encodedChannel(double linear) noexcept
 std::uint8_t channelFromLinear(double linear) noexcept
 {
     return static_cast<std::uint8_t>(std::clamp(std::floor(encodedChannel(linear) + 0.5), 0.0, 255.0));
+}
+
+double relativeLuminance(LinearRgb c) noexcept
+{
+    return 0.2126 * std::clamp(c.red, 0.0, 1.0) + 0.7152 * std::clamp(c.green, 0.0, 1.0) +
+           0.0722 * std::clamp(c.blue, 0.0, 1.0);
 }
 
 } // namespace tintwell

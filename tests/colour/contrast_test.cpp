@@ -1,4 +1,4 @@
-#include "core/contrast.h"
+#include "colour/contrast.h"
 #include "colour_cases.h"
 
 #include <cstdint>

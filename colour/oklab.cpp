@@ -1,6 +1,6 @@
-#include "core/oklab.h"
+#include "colour/oklab.h"
 
-#include "core/srgb.h"
+#include "colour/srgb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,12 +49,6 @@ bool inGamut(LinearRgb c) noexcept
     constexpr double slack = 1e-6;
     auto inside = [](double v) { return v >= -slack && v <= 1.0 + slack; };
     return inside(c.red) && inside(c.green) && inside(c.blue);
-}
-
-double luminance(LinearRgb c) noexcept
-{
-    return 0.2126 * std::clamp(c.red, 0.0, 1.0) + 0.7152 * std::clamp(c.green, 0.0, 1.0) +
-           0.0722 * std::clamp(c.blue, 0.0, 1.0);
 }
 
 Oklab atLightness(Oklab colour, double lightness) noexcept

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/slot.h"
-#include "html/colour.h"
-#include "html/hex_codes.h"
+#include "colour/rgb.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tintwell {
@@ -39,8 +38,8 @@ struct ReadableColour {
 [[nodiscard]] ReadableColour nearestReadableBackground(Rgb background, const std::array<Rgb, 4>& lines,
                                                        double goal);
 
-// For one slot of a page: its line against the background, or the
-// background against all four lines.
-[[nodiscard]] ReadableColour nearestReadable(const PageColours& page, Slot slot, ReadableGoal goal);
+// For one colour of a page, by its place in `page`: a line (1 to 4) against
+// the background, or the background (0) against all four lines.
+[[nodiscard]] ReadableColour nearestReadable(const PageColours& page, std::size_t colour, ReadableGoal goal);
 
 } // namespace tintwell

@@ -1,7 +1,7 @@
-#include "core/vision.h"
+#include "colour/vision.h"
 
-#include "core/contrast.h"
-#include "core/srgb.h"
+#include "colour/contrast.h"
+#include "colour/srgb.h"
 
 namespace tintwell {
 namespace {

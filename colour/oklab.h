@@ -1,15 +1,9 @@
 #pragma once
 
-#include "html/colour.h"
+#include "colour/rgb.h"
+#include "colour/srgb.h"
 
 namespace tintwell {
-
-// Linear-light sRGB; in gamut while every channel lies in 0..1.
-struct LinearRgb {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-};
 
 // Björn Ottosson's perceptual space: L from 0 (black) to 1 (white), a and b
 // the opponent axes, so that chroma is hypot(a, b) and hue atan2(b, a).
@@ -30,9 +24,6 @@ struct Oklab {
 
 // Within 0..1 on every channel, allowing for the rounding of the conversion.
 [[nodiscard]] bool inGamut(LinearRgb colour) noexcept;
-
-// WCAG relative luminance of a point in linear light, clamped into the gamut.
-[[nodiscard]] double luminance(LinearRgb colour) noexcept;
 
 // The colour's hue line at another lightness: the same hue and chroma where
 // sRGB can show them, the chroma lowered just enough where it cannot.

@@ -3,14 +3,20 @@
 // What the colour-maths tables share: colours written as 0xRRGGBB, and each
 // row named after its case.
 
-#include "html/colour.h"
+#include "colour/rgb.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace tintwell::colourcases {
+
+// Places in PageColours.
+constexpr std::size_t backgroundIndex = 0;
+constexpr std::size_t textIndex = 1;
+constexpr std::size_t linkIndex = 2;
 
 constexpr Rgb rgb(std::uint32_t hex)
 {

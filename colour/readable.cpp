@@ -1,8 +1,8 @@
-#include "core/readable.h"
+#include "colour/readable.h"
 
-#include "core/contrast.h"
-#include "core/oklab.h"
-#include "core/srgb.h"
+#include "colour/contrast.h"
+#include "colour/oklab.h"
+#include "colour/srgb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,7 @@ std::optional<double> nearestAllowed(double y, std::span<const Forbidden> forbid
 
 double luminanceAt(Oklab original, double lightness)
 {
-    return luminance(toLinear(atLightness(original, lightness)));
+    return relativeLuminance(toLinear(atLightness(original, lightness)));
 }
 
 // The point of the colour's hue line whose luminance is `target`, taken on
@@ -175,12 +175,12 @@ ReadableColour nearestReadableBackground(Rgb background, const std::array<Rgb, 4
     return {Readability::Unreachable, background, now, now};
 }
 
-ReadableColour nearestReadable(const PageColours& page, Slot slot, ReadableGoal goal)
+ReadableColour nearestReadable(const PageColours& page, std::size_t colour, ReadableGoal goal)
 {
     const double ratio = minimumRatio(goal);
-    if (slot == Slot::Background)
+    if (colour == 0)
         return nearestReadableBackground(page[0], {page[1], page[2], page[3], page[4]}, ratio);
-    return nearestReadableLine(page[slotIndex(slot)], page[0], ratio);
+    return nearestReadableLine(page.at(colour), page[0], ratio);
 }
 
 } // namespace tintwell

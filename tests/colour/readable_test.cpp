@@ -1,6 +1,6 @@
-#include "core/contrast.h"
-#include "core/oklab.h"
-#include "core/readable.h"
+#include "colour/contrast.h"
+#include "colour/oklab.h"
+#include "colour/readable.h"
 #include "colour_cases.h"
 
 #include <algorithm>
@@ -160,7 +160,7 @@ double lowestRatio(const PageColours& page, Rgb background)
 TEST_P(NearestReadableBackground, KnownCases)
 {
     const PageCase& c = GetParam();
-    const ReadableColour r = nearestReadable(c.page, Slot::Background, c.goal);
+    const ReadableColour r = nearestReadable(c.page, backgroundIndex, c.goal);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(hex(r.colour), hex(c.expected));
     EXPECT_DOUBLE_EQ(r.ratio, lowestRatio(c.page, c.expected));
@@ -185,10 +185,10 @@ TEST(NearestReadable, ALineIsMeasuredAgainstTheBackgroundOnly)
 {
     // The text fails badly against the link; only the background counts.
     const PageColours page{rgb(0xFFFFFF), rgb(0x0000FF), rgb(0x7C8FA0), rgb(0x0000FE), rgb(0x0000FD)};
-    const ReadableColour link = nearestReadable(page, Slot::Link, ReadableGoal::AA);
+    const ReadableColour link = nearestReadable(page, linkIndex, ReadableGoal::AA);
     EXPECT_EQ(link.outcome, Readability::Suggested);
     EXPECT_EQ(hex(link.colour), "667989");
-    EXPECT_EQ(nearestReadable(page, Slot::Text, ReadableGoal::AAA).outcome, Readability::AlreadyMet);
+    EXPECT_EQ(nearestReadable(page, textIndex, ReadableGoal::AAA).outcome, Readability::AlreadyMet);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ std::optional<double> leastLightnessChange(Rgb colour, Reaches reaches)
     const Oklab start = toOklab(colour);
     for (double change = 0.0; change <= 1.0; change += 1e-4)
         for (double lightness : {start.lightness + change, start.lightness - change})
-            if (lightness >= 0.0 && lightness <= 1.0 && reaches(luminance(toLinear(atLightness(start, lightness)))))
+            if (lightness >= 0.0 && lightness <= 1.0 && reaches(relativeLuminance(toLinear(atLightness(start, lightness)))))
                 return change;
     return std::nullopt;
 }
@@ -305,7 +305,7 @@ TEST(NearestReadableProperty, RandomBackgroundsForFourLines)
             for (std::size_t i = 1; i < page.size(); ++i)
                 where += " " + hex(page[i]);
             where += level == ReadableGoal::AA ? " AA" : " AAA";
-            const ReadableColour r = nearestReadable(page, Slot::Background, level);
+            const ReadableColour r = nearestReadable(page, backgroundIndex, level);
             switch (r.outcome) {
             case Readability::AlreadyMet:
                 EXPECT_GE(lowestRatio(page, page[0]), goal) << where;

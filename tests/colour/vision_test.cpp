@@ -1,4 +1,4 @@
-#include "core/vision.h"
+#include "colour/vision.h"
 #include "colour_cases.h"
 
 #include <cstdint>
