@@ -1,7 +1,7 @@
-#include "ui/about_window.h"
-#include "ui/colour_box.h"
+#include "ui/windows/about_window.h"
+#include "ui/widgets/colour_box.h"
 #include "shown_main_window.h"
-#include "ui/main_window.h"
+#include "ui/windows/main_window.h"
 #include "ui/startup.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "ui/portal_colour_picker.h"
+#include "ui/platform/portal_colour_picker.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "ui/quit_on_signals.h"
+#include "ui/platform/quit_on_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "ui/channel_scroll_bar.h"
+#include "ui/widgets/channel_scroll_bar.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
-#include "ui/main_window.h"
+#include "ui/windows/main_window.h"
 
-#include "ui/about_window.h"
-#include "ui/colour_box.h"
-#include "ui/contrast_text.h"
-#include "ui/portal_colour_picker.h"
-#include "ui/sample_label.h"
-#include "ui/screen_picker.h"
-#include "ui/twips.h"
+#include "ui/windows/about_window.h"
+#include "ui/widgets/colour_box.h"
+#include "ui/windows/contrast_text.h"
+#include "ui/platform/portal_colour_picker.h"
+#include "ui/widgets/sample_label.h"
+#include "ui/platform/screen_picker.h"
+#include "ui/widgets/twips.h"
 
 #include <QAccessible>
 #include <QActionGroup>

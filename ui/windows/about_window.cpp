@@ -1,10 +1,10 @@
-#include "ui/about_window.h"
+#include "ui/windows/about_window.h"
 
-#include "ui/decoration.h"
-#include "ui/fonts.h"
-#include "ui/twips.h"
-#include "ui/x11_focus.h"
-#include "ui/x11_window_icon.h"
+#include "ui/widgets/decoration.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/twips.h"
+#include "ui/platform/x11_focus.h"
+#include "ui/platform/x11_window_icon.h"
 
 #include <QGuiApplication>
 #include <QGroupBox>

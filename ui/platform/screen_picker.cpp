@@ -1,4 +1,4 @@
-#include "ui/screen_picker.h"
+#include "ui/platform/screen_picker.h"
 
 #include "colour/hex_code.h"
 

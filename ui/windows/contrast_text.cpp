@@ -1,4 +1,4 @@
-#include "ui/contrast_text.h"
+#include "ui/windows/contrast_text.h"
 
 #include "colour/contrast.h"
 #include "colour/hex_code.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/click_detector.h"
+#include "ui/widgets/click_detector.h"
 
 #include <QColor>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/decoration.h"
+#include "ui/widgets/decoration.h"
 
 #include <QAccessibleWidget>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "ui/x11_window_icon.h"
+#include "ui/platform/x11_window_icon.h"
 
 #include <QGuiApplication>
 #include <QResource>

@@ -1,4 +1,4 @@
-#include "ui/x11_focus.h"
+#include "ui/platform/x11_focus.h"
 
 #include <QGuiApplication>
 #include <QWidget>

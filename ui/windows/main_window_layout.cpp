@@ -1,12 +1,12 @@
 // Builds the main window's controls where the layout puts them, in twips.
-#include "ui/caption_frame.h"
-#include "ui/channel_scroll_bar.h"
-#include "ui/colour_box.h"
-#include "ui/decoration.h"
-#include "ui/fonts.h"
-#include "ui/main_window.h"
-#include "ui/sample_label.h"
-#include "ui/twips.h"
+#include "ui/widgets/caption_frame.h"
+#include "ui/widgets/channel_scroll_bar.h"
+#include "ui/widgets/colour_box.h"
+#include "ui/widgets/decoration.h"
+#include "ui/widgets/fonts.h"
+#include "ui/windows/main_window.h"
+#include "ui/widgets/sample_label.h"
+#include "ui/widgets/twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

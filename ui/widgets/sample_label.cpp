@@ -1,4 +1,4 @@
-#include "ui/sample_label.h"
+#include "ui/widgets/sample_label.h"
 
 #include <QMouseEvent>
 
