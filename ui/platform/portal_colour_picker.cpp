@@ -32,7 +32,7 @@ std::optional<std::uint8_t> channelFrom(double value)
 
 PortalColourPicker::PortalColourPicker(const QDBusConnection& bus, std::chrono::milliseconds timeout,
                                        QObject* parent)
-    : QObject(parent), bus_(bus), timeout_(timeout), timer_(new QTimer(this))
+    : ColourPickService(parent), bus_(bus), timeout_(timeout), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] {

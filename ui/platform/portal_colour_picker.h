@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colour/rgb.h"
+#include "ui/platform/colour_pick_service.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -18,7 +19,7 @@ namespace tintwell {
 // PickColor), the way that works where a program may not read the screen
 // (Wayland). The portal's answer is outside input: anything but a well-formed
 // colour changes nothing.
-class PortalColourPicker : public QObject, protected QDBusContext {
+class PortalColourPicker : public ColourPickService, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -26,21 +27,15 @@ public:
     PortalColourPicker(const QDBusConnection& bus, std::chrono::milliseconds timeout, QObject* parent);
 
     // Asks once whether a portal that picks colours answers; says so through unavailable().
-    void probe();
+    void probe() override;
     // Starts a pick; one still waiting for its answer is abandoned. Asks even
     // after unavailable(): the entry that calls this is disabled by then.
-    void pick();
+    void pick() override;
     bool waiting() const { return !handle_.isEmpty(); }
 
     // The colour in a PickColor response's results, or nothing when they hold
     // no well-formed one: a "color" of three doubles from 0 to 1.
     static std::optional<Rgb> colourFromResults(const QVariantMap& results);
-
-signals:
-    void picked(Rgb colour);
-    // The pick ended without a colour: cancelled, malformed, failed or timed out.
-    void ended();
-    void unavailable(const QString& why);
 
 private slots:
     // A slot by name: QtDBus connects signals of the bus to nothing else.

@@ -172,7 +172,7 @@ private:
     QImage capture_;
 };
 
-ScreenPicker::ScreenPicker(QWidget* parent) : QObject(parent) {}
+ScreenPicker::ScreenPicker(QWidget* window) : ColourPickService(window), window_(window) {}
 
 ScreenPicker::~ScreenPicker() { close(); }
 
@@ -344,13 +344,22 @@ void ScreenPicker::pickAt(QPoint global)
     if (colour)
         emit picked(*colour);
     else
-        emit cancelled();
+        emit ended();
+    giveBackKeyboard();
 }
 
 void ScreenPicker::cancel()
 {
     close();
-    emit cancelled();
+    emit ended();
+    giveBackKeyboard();
+}
+
+// The picker's windows had the keyboard.
+void ScreenPicker::giveBackKeyboard()
+{
+    if (window_)
+        window_->activateWindow();
 }
 
 void ScreenPicker::close()

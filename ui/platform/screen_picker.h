@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colour/rgb.h"
+#include "ui/platform/colour_pick_service.h"
 
 #include <QImage>
 #include <QObject>
@@ -20,23 +21,21 @@ class PickerOverlay;
 // it (X11): the screens are captured once, and a full-screen window on each
 // shows its capture with a magnifier under the pointer. Left click, Enter or
 // Space picks; Esc or a right click cancels. Exists only from the first pick on.
-class ScreenPicker : public QObject {
+// `window` gets the keyboard back once the pick has ended.
+class ScreenPicker : public ColourPickService {
     Q_OBJECT
 
 public:
-    explicit ScreenPicker(QWidget* parent);
+    explicit ScreenPicker(QWidget* window);
     ~ScreenPicker() override;
 
-    void pick();
+    void probe() override {} // an X11 screen can always be read
+    void pick() override;
     bool active() const { return !overlays_.empty(); }
 
     // The captured colour at a point in the virtual desktop's logical pixels.
     std::optional<Rgb> colourAt(QPoint global) const;
     QPoint pointer() const { return pointer_; }
-
-signals:
-    void picked(Rgb colour);
-    void cancelled();
 
 private:
     friend class PickerOverlay;
@@ -45,6 +44,7 @@ private:
     void pickAt(QPoint global);
     void cancel();
     void close();
+    void giveBackKeyboard();
     void closeMenusThenStart(int roundsLeft);
     void start();
     void grabInput(int triesLeft);
@@ -57,6 +57,7 @@ private:
     };
     std::vector<Capture> captures_;
     std::vector<QPointer<PickerOverlay>> overlays_;
+    QWidget* window_;
     QPoint pointer_;
     bool waiting_ = false; // for menus to leave the screen
 };

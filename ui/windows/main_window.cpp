@@ -3,9 +3,8 @@
 #include "ui/windows/about_window.h"
 #include "ui/widgets/colour_box.h"
 #include "ui/windows/contrast_text.h"
-#include "ui/platform/portal_colour_picker.h"
+#include "ui/platform/colour_pick_service.h"
 #include "ui/widgets/sample_label.h"
-#include "ui/platform/screen_picker.h"
 #include "ui/widgets/twips.h"
 
 #include <QAccessible>
@@ -14,7 +13,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDBusConnection>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,12 +35,6 @@ QString toQString(std::string_view text)
 
 constexpr std::array<Channel, 3> channels{Channel::Red, Channel::Green, Channel::Blue};
 constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
-
-// A Wayland client may not read the screen; the desktop portal picks for it.
-bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
-// The portal's picker waits on the user; a pick not answered by then is given up.
-constexpr std::chrono::seconds portalPickTimeout{60};
 
 } // namespace
 
@@ -158,9 +150,8 @@ void MainWindow::createMenus()
     connect(edit, &QMenu::aboutToShow, this, [this] {
         if (const std::optional<Slot> slot = editor_.editSlot())
             describeReadable(readableActions_, *slot);
-        // Whether a portal answers is asked only when someone looks for the entry.
-        if (onWayland())
-            portalPicker()->probe();
+        // Whether picking works is asked only when someone looks for the entry.
+        colourPickService()->probe();
     });
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -433,47 +424,25 @@ void MainWindow::showPreviewMenu(QPoint at)
         previewMenu_->setToolTipsVisible(true);
         previewMenu_->addAction(pickAction_);
     }
-    if (onWayland())
-        portalPicker()->probe();
+    colourPickService()->probe();
     previewMenu_->popup(preview_->mapToGlobal(at));
 }
 
-PortalColourPicker* MainWindow::portalPicker()
+ColourPickService* MainWindow::colourPickService()
 {
-    if (!portalPicker_) {
-        portalPicker_ = new PortalColourPicker(QDBusConnection::sessionBus(), portalPickTimeout, this);
-        connect(portalPicker_, &PortalColourPicker::picked, this, &MainWindow::colourPicked);
-        connect(portalPicker_, &PortalColourPicker::unavailable, this, [this](const QString& why) {
+    if (!colourPickService_) {
+        colourPickService_ = createColourPickService(this);
+        connect(colourPickService_, &ColourPickService::picked, this, &MainWindow::colourPicked);
+        connect(colourPickService_, &ColourPickService::unavailable, this, [this](const QString& why) {
             pickAction_->setEnabled(false);
             pickAction_->setStatusTip(why);
             pickAction_->setToolTip(why);
         });
     }
-    return portalPicker_;
+    return colourPickService_;
 }
 
-ScreenPicker* MainWindow::screenPicker()
-{
-    if (!screenPicker_) {
-        screenPicker_ = new ScreenPicker(this);
-        // The picker's windows had the keyboard; give it back to this one.
-        connect(screenPicker_, &ScreenPicker::picked, this, [this](Rgb colour) {
-            colourPicked(colour);
-            activateWindow();
-        });
-        connect(screenPicker_, &ScreenPicker::cancelled, this, [this] { activateWindow(); });
-    }
-    return screenPicker_;
-}
-
-void MainWindow::pickColourFromScreen()
-{
-    if (onWayland()) {
-        portalPicker()->pick();
-        return;
-    }
-    screenPicker()->pick();
-}
+void MainWindow::pickColourFromScreen() { colourPickService()->pick(); }
 
 void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }
 

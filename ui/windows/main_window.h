@@ -10,7 +10,6 @@
 #include <array>
 
 class QAction;
-class QMenu;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -24,8 +23,7 @@ namespace tintwell {
 
 class AboutWindow;
 class ColourBox;
-class PortalColourPicker;
-class ScreenPicker;
+class ColourPickService;
 class SampleLabel;
 
 class MainWindow : public QMainWindow {
@@ -77,8 +75,7 @@ private:
     void showHtmlCodeMenu(QPoint at);
     void showPreviewMenu(QPoint at);
     // Created on first use, so that start-up pays for none of it.
-    PortalColourPicker* portalPicker();
-    ScreenPicker* screenPicker();
+    ColourPickService* colourPickService();
     void colourPicked(Rgb colour);
 
     Editor editor_;
@@ -102,8 +99,7 @@ private:
     QAction* copyCssAction_ = nullptr;         // mnuCopyCss
     QAction* pickAction_ = nullptr;            // mnuPickColor
     QMenu* previewMenu_ = nullptr;
-    PortalColourPicker* portalPicker_ = nullptr;
-    ScreenPicker* screenPicker_ = nullptr;
+    ColourPickService* colourPickService_ = nullptr;
     QAction* aboutAction_ = nullptr;           // mnuAbout
     std::array<QAction*, 2> readableActions_{};     // Edit > Nearest Readable Color (AA), (AAA)
     std::array<QAction*, 5> visionActions_{};       // View > Normal Vision to Achromatopsia
