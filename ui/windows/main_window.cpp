@@ -33,7 +33,6 @@ QString toQString(std::string_view text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-constexpr std::array<Channel, 3> channels{Channel::Red, Channel::Green, Channel::Blue};
 constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
 
 } // namespace
@@ -198,11 +197,9 @@ void MainWindow::connectControls()
 {
     for (std::size_t i = 0; i < 3; ++i) {
         QScrollBar* bar = scrolls_[i];
-        const Channel channel = channels[i];
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar, channel](int value) {
-            apply(bar->isSliderDown() ? editor_.barScrolled(channel, value)
-                                      : editor_.barChanged(channel, value));
-        });
+        const Channel channel = allChannels[i];
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, channel](int value) { apply(editor_.barChanged(channel, value)); });
     }
     // toggled, not clicked: an assistive technology's Toggle action changes
     // the state without a click. The window's own mirroring blocks these
@@ -220,12 +217,12 @@ void MainWindow::connectControls()
         connect(line, &QWidget::customContextMenuRequested, this,
                 [this, slot, line](QPoint at) { showLineMenu(slot, line->mapToGlobal(at)); });
     }
-    for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase})
+    for (CaseOption option : allCaseOptions)
         connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
                 [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
     for (int n = 0; n < 16; ++n)
         connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,
-                [this, n] { apply(editor_.swatchClicked(BasicColorIndex(n))); });
+                [this, n] { apply(editor_.swatchClicked(BasicColourIndex(n))); });
 
     // A read-only line edit claims Ctrl+C for its selection; the window's
     // command copies the whole tag instead.
@@ -256,28 +253,24 @@ void MainWindow::load()
 void MainWindow::apply(ChangeSet changes)
 {
     const Controls& c = editor_.controls();
-    for (Channel channel : channels) {
-        const std::size_t i = channelIndex(channel);
-        if (changes.contains(static_cast<Control>(static_cast<unsigned>(Control::RedScroll) + i)))
+    for (Channel channel : allChannels) {
+        if (changes.contains(scrollControl(channel)))
             mirrorScroll(channel);
-        if (changes.contains(static_cast<Control>(static_cast<unsigned>(Control::RedValue) + i)))
-            valueLabels_[i]->setText(toQString(c.valueCaptions[i]));
+        if (changes.contains(valueControl(channel)))
+            valueLabels_[channelIndex(channel)]->setText(toQString(c.valueCaption(channel)));
     }
     if (changes.contains(Control::OptionButtons))
         mirrorOptions();
-    for (CaseOption option : {CaseOption::HtmlCodeUppercase, CaseOption::HexNumbersUppercase}) {
-        const Control control = option == CaseOption::HtmlCodeUppercase ? Control::Check1 : Control::Check2;
-        if (changes.contains(control)) {
+    for (CaseOption option : allCaseOptions) {
+        if (changes.contains(caseControl(option))) {
             QCheckBox* box = checks_[caseOptionIndex(option)];
             const QSignalBlocker quiet(box);
             box->setChecked(c.checked(option));
         }
     }
-    if (changes.contains(Control::Picture17))
+    if (changes.contains(Control::Preview))
         preview_->setColour(toQColor(c.preview));
-    auto sampleChanged = [&](Slot slot) {
-        return changes.contains(static_cast<Control>(static_cast<unsigned>(Control::Txt0) + slotIndex(slot)));
-    };
+    auto sampleChanged = [&](Slot slot) { return changes.contains(sampleControl(slot)); };
     for (Slot slot : allSlots)
         if (sampleChanged(slot))
             mirrorSample(slot);
@@ -287,7 +280,7 @@ void MainWindow::apply(ChangeSet changes)
     if (changes.contains(Control::Swatches))
         for (std::size_t i = 0; i < 16; ++i)
             swatches_[i]->setColour(toQColor(c.swatches[i]));
-    if (changes.contains(Control::ViewMenu) || changes.contains(Control::Frame5))
+    if (changes.contains(Control::ViewMenu) || changes.contains(Control::SampleCaption))
         mirrorVision();
     if (changes.contains(Control::HtmlCode)) {
         htmlCode_->setText(toQString(c.htmlCode));

@@ -8,11 +8,11 @@
 namespace tintwell {
 
 // Index 0 to 15 of a basic colour swatch; any other value is refused on construction.
-class BasicColorIndex {
+class BasicColourIndex {
 public:
-    constexpr explicit BasicColorIndex(int index) : index_(checked(index)) {}
+    constexpr explicit BasicColourIndex(int index) : index_(checked(index)) {}
     constexpr int value() const { return index_; }
-    friend constexpr bool operator==(BasicColorIndex, BasicColorIndex) = default;
+    friend constexpr bool operator==(BasicColourIndex, BasicColourIndex) = default;
 
 private:
     static constexpr int checked(int index)
@@ -35,7 +35,7 @@ inline constexpr std::array<Rgb, 16> basicPalette{{
 
 // What a pick puts on the bars and so into the tag. It differs from the
 // palette in one row: light grey is 195 on the bars while its swatch shows 192.
-inline constexpr std::array<Rgb, 16> basicColors = [] {
+inline constexpr std::array<Rgb, 16> basicColours = [] {
     auto rows = basicPalette;
     rows[7] = {195, 195, 195};
     return rows;
