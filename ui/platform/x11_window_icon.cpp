@@ -1,6 +1,7 @@
 #include "ui/platform/x11_window_icon.h"
 
-#include <QGuiApplication>
+#include "ui/platform/x11_connection.h"
+
 #include <QResource>
 #include <QSysInfo>
 #include <QWidget>
@@ -10,17 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace tintwell {
 
 void setX11WindowIcon(QWidget* window)
 {
-    // Qt's offscreen platform answers to the X11 interface too, with no connection.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     // Per size: width, height, then ARGB pixels, each a little-endian 32-bit word.
     const QResource icon(QStringLiteral(":/tintwell-icon.netwm"));
     if (!connection || icon.compressionAlgorithm() != QResource::NoCompression || icon.size() % 4 != 0)
