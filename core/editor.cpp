@@ -354,21 +354,16 @@ void Editor::setPreview(Rgb colour)
     changes_.add(Control::Preview);
 }
 
-void Editor::setSampleBack(Slot slot, Rgb colour)
-{
-    Rgb& back = controls_.samples[slotIndex(slot)].back;
-    if (back == colour)
-        return;
-    back = colour;
-    changes_.add(sampleControl(slot));
-}
+void Editor::setSampleBack(Slot slot, Rgb colour) { setSampleColour(slot, &SampleLabelModel::back, colour); }
 
-void Editor::setSampleFore(Slot slot, Rgb colour)
+void Editor::setSampleFore(Slot slot, Rgb colour) { setSampleColour(slot, &SampleLabelModel::fore, colour); }
+
+void Editor::setSampleColour(Slot slot, Rgb SampleLabelModel::*side, Rgb colour)
 {
-    Rgb& fore = controls_.samples[slotIndex(slot)].fore;
-    if (fore == colour)
+    Rgb& shown = controls_.samples[slotIndex(slot)].*side;
+    if (shown == colour)
         return;
-    fore = colour;
+    shown = colour;
     changes_.add(sampleControl(slot));
 }
 

@@ -101,6 +101,7 @@ private:
     void setPreview(Rgb colour);
     void setSampleBack(Slot slot, Rgb colour);
     void setSampleFore(Slot slot, Rgb colour);
+    void setSampleColour(Slot slot, Rgb SampleLabelModel::*side, Rgb colour);
     void simulateChangedSamples();
 
     // Runs one user action and returns what it changed.

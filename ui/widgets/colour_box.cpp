@@ -53,7 +53,7 @@ QAccessibleInterface* accessibleColourBox(const QString& className, QObject* obj
 
 } // namespace
 
-ColourBox::ColourBox(Kind kind, QWidget* parent) : QFrame(parent), kind_(kind)
+ColourBox::ColourBox(Kind kind, QWidget* parent) : Clickable<QFrame>(parent), kind_(kind)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleColourBox), true);
     (void)factoryInstalled;
@@ -90,19 +90,6 @@ void ColourBox::paintEvent(QPaintEvent* event)
         }
     }
     QFrame::paintEvent(event);
-}
-
-void ColourBox::mousePressEvent(QMouseEvent* event)
-{
-    click_.press(event);
-    QFrame::mousePressEvent(event);
-}
-
-void ColourBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (click_.release(event, rect()))
-        emit clicked();
-    QFrame::mouseReleaseEvent(event);
 }
 
 void ColourBox::keyPressEvent(QKeyEvent* event)

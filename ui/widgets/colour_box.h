@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/click_detector.h"
+#include "ui/widgets/clickable.h"
 
 #include <QColor>
 #include <QFrame>
@@ -11,7 +11,7 @@ namespace tintwell {
 // take the keyboard focus and click on Space as well as on the mouse; to
 // assistive technologies a swatch is a button with a Press action, the
 // preview a picture.
-class ColourBox : public QFrame {
+class ColourBox : public Clickable<QFrame> {
     Q_OBJECT
 
 public:
@@ -31,14 +31,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void clickEvent() override { emit clicked(); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Kind kind_;
     QColor colour_;
-    ClickDetector click_;
 };
 
 } // namespace tintwell

@@ -1,10 +1,8 @@
 #include "ui/widgets/sample_label.h"
 
-#include <QMouseEvent>
-
 namespace tintwell {
 
-SampleLabel::SampleLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+SampleLabel::SampleLabel(const QString& text, QWidget* parent) : Clickable<QLabel>(text, parent)
 {
     setAutoFillBackground(true);
 }
@@ -19,17 +17,5 @@ void SampleLabel::setColours(QColor back, QColor fore)
     setPalette(colours);
 }
 
-void SampleLabel::mousePressEvent(QMouseEvent* event)
-{
-    click_.press(event);
-    QLabel::mousePressEvent(event);
-}
-
-void SampleLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (click_.release(event, rect()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(event);
-}
 
 } // namespace tintwell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/click_detector.h"
+#include "ui/widgets/clickable.h"
 
 #include <QColor>
 #include <QLabel>
@@ -9,7 +9,7 @@ namespace tintwell {
 
 // A line of the sample page: an opaque label in the page's colours that
 // chooses its colour for editing when clicked.
-class SampleLabel : public QLabel {
+class SampleLabel : public Clickable<QLabel> {
     Q_OBJECT
 
 public:
@@ -21,11 +21,7 @@ signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    ClickDetector click_;
+    void clickEvent() override { emit clicked(); }
 };
 
 } // namespace tintwell
