@@ -5,7 +5,7 @@
 // copied tag, the scaled preview, the window icon and the About logo.
 
 #include "end_of_test.h"
-#include "image.h"
+#include "support/image.h"
 #include "support/layout.h"
 #include "support/process.h"
 #include "support/program.h"

@@ -226,14 +226,14 @@ TEST_P(PickWithAMenu, TheCaptureShowsNoMenuAndEscEndsThePicker)
     }
     ASSERT_TRUE(eventually([&] { return overlay().has_value(); })) << "no full-screen picker";
     std::this_thread::sleep_for(200ms); // for a menu that would wrongly still come up
-    const Picture captured = x().screenshot();
+    const Image captured = x().screenshot();
     x().keys({"Escape"});
     ASSERT_TRUE(pickerClosed());
     EXPECT_TRUE(popups().empty()) << "a menu is still up";
     EXPECT_EQ(tag(), startTag);
 
     // The menu's top rows, above the magnifier, against the screen now.
-    const Picture now = x().screenshot();
+    const Image now = x().screenshot();
     int differing = 0;
     Point first{};
     for (int y = menu.y + 2; y < menu.y + std::min(18, menu.height - 2); ++y)
@@ -295,7 +295,7 @@ TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
     ASSERT_TRUE(openPicker(pointer));
     const Point zoom{pointer.x + 24, pointer.y + 24};
     auto cell = [&](int column, int row) { return Point{zoom.x + column * 10 + 5, zoom.y + row * 10 + 5}; };
-    Picture shot;
+    Image shot;
     const bool shown = eventually([&] {
         shot = x().screenshot();
         return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -51,7 +52,7 @@ protected:
     {
         std::vector<Rgb> seen;
         eventually([&] {
-            const Picture shot = x().screenshot();
+            const Image shot = x().screenshot();
             seen.clear();
             for (Point p : points)
                 seen.push_back(shot.at(p));
@@ -217,14 +218,16 @@ TEST_F(TintwellE2E, DraggingTheGreenThumbShowsInThePreviewBeforeTheButtonIsRelea
     EXPECT_EQ(during.blue, 0);
 
     const std::string tag = copyWith("ctrl+c");
-    const int green = channelOf(tag, "bgcolor", 1);
-    ASSERT_GT(green, 0) << tag;
+    const int value = channelOf(tag, "bgcolor", 1);
+    ASSERT_GT(value, 0) << tag;
+    ASSERT_LT(value, 255) << tag; // room for one step more
+    const auto green = static_cast<std::uint8_t>(value);
     EXPECT_EQ(tag, withColour(startTag, "bgcolor", hex({128, green, 0})));
     EXPECT_EQ(pixelsOnceEqual({at(preview)}, {{128, green, 0}}), (std::vector<Rgb>{{128, green, 0}}));
 
     // The dragged bar has the focus; one step from its value must give the tag's value plus one.
     x().keys({"Right"});
-    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, "bgcolor", hex({128, green + 1, 0})));
+    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, "bgcolor", hex({128, static_cast<std::uint8_t>(green + 1), 0})));
 }
 
 struct StepCase {

@@ -345,7 +345,7 @@ protected:
     std::string disagreement(const ParsedTag& tag) const
     {
         const Point corner = app_->at({0, 0});
-        const Picture picture = x_->grab({corner.x, corner.y, layout::clientWidth, layout::clientHeight});
+        const Image picture = x_->grab({corner.x, corner.y, layout::clientWidth, layout::clientHeight});
         auto inClient = [&](Rect r) { return Rect{corner.x + r.x, corner.y + r.y, r.width, r.height}; };
         std::ostringstream out;
 
