@@ -96,11 +96,9 @@ void CopyCssTest::followsTheTagsColoursAndHexCase()
     QFETCH(QStringList, clicks);
     QFETCH(QString, tagPart);
     QFETCH(QString, css);
-    for (const QString& name : clicks) {
-        auto* target = window_->findChild<QWidget*>(name);
-        QVERIFY2(target, qPrintable(name));
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
-    }
+    clickEach(clicks);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(tag().contains(tagPart), qPrintable(tag()));
     control<QAction>("mnuCopyCss")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), css);
