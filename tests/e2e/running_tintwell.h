@@ -30,12 +30,15 @@ using namespace testsupport::layout;
 
 class RunningTintwell : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startSession({}); }
+
+    // For a suite whose session differs: its own SetUpTestSuite calls this.
+    static void startSession(const XSession::Options& options)
     {
         try {
             tempDir_ = std::make_unique<TempDir>("tintwell-e2e");
             dir_ = tempDir_->path();
-            session_ = std::make_unique<XSession>(dir_);
+            session_ = std::make_unique<XSession>(dir_, options);
             x_ = std::make_unique<XTools>(session_->environment());
         } catch (const std::exception& e) {
             startError_ = e.what();
