@@ -17,14 +17,14 @@ extern char** environ;
 
 namespace tintwell::bench {
 
-PrivateSession::PrivateSession(const std::string& dir) : dir_(dir)
+PrivateSession::PrivateSession(const std::string& dir, const std::string& screen) : dir_(dir)
 {
     int ready[2];
     if (pipe(ready) != 0) {
         error_ = "pipe failed";
         return;
     }
-    children_.push_back(spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+    children_.push_back(spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
                                "-nolisten", "tcp", "-noreset"},
                               {}));
     close(ready[1]);

@@ -11,8 +11,8 @@ namespace tintwell::bench {
 // other client's windows, events or bus traffic get in the way.
 class PrivateSession {
 public:
-    // Sockets and logs go below `dir`.
-    explicit PrivateSession(const std::string& dir);
+    // Sockets and logs go below `dir`; `screen` is Xvfb's, WIDTHxHEIGHTxDEPTH.
+    explicit PrivateSession(const std::string& dir, const std::string& screen = "1280x1024x24");
     ~PrivateSession();
     PrivateSession(const PrivateSession&) = delete;
     PrivateSession& operator=(const PrivateSession&) = delete;

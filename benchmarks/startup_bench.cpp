@@ -3,7 +3,7 @@
 // program is started in turn on a private desktop-like session (Xvfb,
 // openbox, a session bus), timed from exec until its main window is viewable
 // and managed, and measured one second after that.
-#include "cpu_pinning.h"
+#include "launched_program.h"
 #include "map_watch.h"
 #include "private_session.h"
 #include "summary_row.h"
@@ -48,39 +48,6 @@ struct Program {
     std::string error;
 };
 
-// The first number on the line of /proc/<pid>/<file> that starts with `key`, in KiB.
-double procKiB(pid_t pid, const char* file, std::string_view key)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtod(line.c_str() + key.size(), nullptr);
-    return 0;
-}
-
-// The harness's own environment, in the private session, on X and with a
-// runtime folder of its own, as in a desktop session; nothing of the desktop
-// the harness may have been started from.
-std::vector<std::string> childEnvironment(const PrivateSession& session, const std::string& runtimeDir)
-{
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text = *entry;
-        if (text.starts_with("DISPLAY=") || text.starts_with("QT_QPA_PLATFORM=") ||
-            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=") ||
-            text.starts_with("DBUS_SESSION_BUS_ADDRESS=") || text.starts_with("AT_SPI_BUS_ADDRESS=") ||
-            text.starts_with("XAUTHORITY=") || text.starts_with("QT_ACCESSIBILITY=") ||
-            text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON="))
-            continue;
-        result.emplace_back(text);
-    }
-    result.push_back("DISPLAY=" + session.display());
-    result.push_back("DBUS_SESSION_BUS_ADDRESS=" + session.busAddress());
-    result.push_back("QT_QPA_PLATFORM=xcb");
-    result.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
-    return result;
-}
-
 // The CPU time of a running process, all its threads, in nanoseconds.
 double cpuTimeNs(pid_t pid)
 {
@@ -89,39 +56,6 @@ double cpuTimeNs(pid_t pid)
     if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &spent) != 0)
         return 0;
     return static_cast<double>(spent.tv_sec) * 1e9 + static_cast<double>(spent.tv_nsec);
-}
-
-// Starts `path` with `env`, its output discarded and its end tied to ours.
-pid_t start(const std::string& path, const std::vector<std::string>& env)
-{
-    std::vector<char*> envp;
-    for (const std::string& entry : env)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        pinTo(Role::Measured);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        execve(path.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Asks the program to quit as a session would, and makes sure it has.
-void stop(pid_t pid, int pidFd)
-{
-    kill(pid, SIGTERM);
-    pollfd ended{pidFd, POLLIN, 0};
-    if (pidFd < 0 || poll(&ended, 1, 5000) <= 0)
-        kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    if (pidFd >= 0)
-        close(pidFd);
 }
 
 std::optional<Sample> runOnce(MapWatch& watch, const std::string& path, const std::vector<std::string>& env,
@@ -149,13 +83,6 @@ std::optional<Sample> runOnce(MapWatch& watch, const std::string& path, const st
     }
     stop(pid, pidFd);
     return sample;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double medianOf(const Program& program, double Sample::*field)
