@@ -190,7 +190,13 @@ SizeRun measureSize(const std::string& size, const std::string& tintwell, const 
     return run;
 }
 
-std::string signedMiB(double kib) { return (kib >= 0 ? "+" : "") + formatMiB(kib); }
+std::string signedMiB(double kib)
+{
+    std::string text = formatMiB(kib);
+    if (kib >= 0)
+        text.insert(text.begin(), '+');
+    return text;
+}
 
 Row verdictRow(std::string figure, std::string value, std::string floor, std::string goal, bool met)
 {
