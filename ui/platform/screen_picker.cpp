@@ -40,10 +40,10 @@ void roundTrip(xcb_connection_t* connection)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-QPoint pointerOnRoot(xcb_connection_t* connection)
+QPoint pointerOnRoot(xcb_connection_t* connection, xcb_query_pointer_cookie_t asked)
 {
     const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, rootOf(connection)), nullptr), &std::free);
+        xcb_query_pointer_reply(connection, asked, nullptr), &std::free);
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
 }
 
@@ -120,6 +120,14 @@ public:
         destroy();
     }
 
+    // All of it at once, without waiting for the exposures of its mapping:
+    // the server has mapped it by the time it reads these requests.
+    void paintShown()
+    {
+        paintedFrom_ = static_cast<std::uint16_t>(xcb_no_operation(connection_).sequence); // as events carry it
+        paint(QRegion(capture_.rect()));
+    }
+
     void pointerMoved(QPoint before)
     {
         paint(QRegion(magnifierFrame(before)).united(magnifierFrame(picker_->pointer())));
@@ -135,7 +143,9 @@ protected:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) == XCB_EXPOSE) {
             const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
-            if (expose->window == window_)
+            // Exposures sent before paintShown's requests were read it has painted over.
+            const bool painted = static_cast<std::int16_t>(static_cast<std::uint16_t>(expose->sequence - paintedFrom_)) < 0;
+            if (expose->window == window_ && !painted)
                 paint(QRegion(expose->x, expose->y, expose->width, expose->height));
         }
         return false;
@@ -260,6 +270,7 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t window_ = 0;
     xcb_gcontext_t gc_ = 0;
+    std::uint16_t paintedFrom_ = 0; // the sequence number of paintShown's first request
     qreal scale_ = 1;
     int cell_ = zoomFactor;
     int line_ = 1;
@@ -296,15 +307,18 @@ void ScreenPicker::pick()
 void ScreenPicker::start()
 {
     xcb_connection_t* connection = x11Connection();
+    // Asked before the capture, so that both answers come in one round trip.
+    const xcb_query_pointer_cookie_t pointer = xcb_query_pointer(connection, rootOf(connection));
     capture_ = X11ScreenCapture::grab(connection);
+    pointer_ = pointerOnRoot(connection, pointer);
     if (!capture_) {
         qWarning("tintwell: the screen cannot be read for a pick");
         emit ended();
         return;
     }
-    pointer_ = pointerOnRoot(connection);
     overlay_ = new PickerOverlay(this, *capture_, connection);
     overlay_->show();
+    overlay_->paintShown();
     qApp->installEventFilter(this);
     grabInput(40);
 }

@@ -135,24 +135,23 @@ bool X11ScreenCapture::readShared(std::uint32_t root)
     }
     pixels_ = static_cast<std::uint8_t*>(mapped);
     const std::uint32_t segment = xcb_generate_id(connection_);
-    // Refused by a server on another machine, which cannot see our memory.
-    const bool attached = owned(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment,
-                                                                                      static_cast<std::uint32_t>(shmId_),
-                                                                                      0))) == nullptr;
+    // Attached and read in one round trip: a server on another machine, which
+    // cannot see our memory, refuses the segment, and then the image too.
+    xcb_shm_attach(connection_, segment, static_cast<std::uint32_t>(shmId_), 0);
+    const xcb_shm_get_image_cookie_t asked =
+        xcb_shm_get_image(connection_, root, 0, 0, static_cast<std::uint16_t>(width_),
+                          static_cast<std::uint16_t>(height_), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
+    xcb_generic_error_t* refused = nullptr;
+    const auto image = owned(xcb_shm_get_image_reply(connection_, asked, &refused));
+    std::free(refused);
     // Gone with the last of us and the server to let go of it, even if we crash.
     shmctl(shmId_, IPC_RMID, nullptr);
-    if (attached) {
+    if (image && image->size == bytes_) {
         shmSegment_ = segment;
-        const auto image = owned(xcb_shm_get_image_reply(
-            connection_,
-            xcb_shm_get_image(connection_, root, 0, 0, static_cast<std::uint16_t>(width_),
-                              static_cast<std::uint16_t>(height_), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-            nullptr));
-        if (image && image->size == bytes_)
-            return true;
-        xcb_shm_detach(connection_, segment);
-        shmSegment_ = 0;
+        return true;
     }
+    // A refused attach also comes as an error event, which Qt only logs.
+    xcb_shm_detach(connection_, segment);
     shmdt(pixels_);
     pixels_ = nullptr;
     shmId_ = -1;
