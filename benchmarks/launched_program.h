@@ -27,4 +27,7 @@ void stop(pid_t pid, int pidFd);
 
 double median(std::vector<double> values);
 
+// The value of --name=VALUE among the arguments, or `fallback`.
+std::string option(int argc, char** argv, std::string_view name, std::string fallback);
+
 } // namespace tintwell::bench

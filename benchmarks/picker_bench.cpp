@@ -242,17 +242,6 @@ std::vector<Row> summarise(const SizeRun& run, const Goals& goals)
     return rows;
 }
 
-std::string option(int argc, char** argv, std::string_view name, std::string fallback)
-{
-    for (int n = 1; n < argc; ++n) {
-        const std::string_view arg = argv[n];
-        if (arg.size() > name.size() + 3 && arg.substr(0, 2) == "--" && arg.substr(2, name.size()) == name &&
-            arg[2 + name.size()] == '=')
-            return std::string(arg.substr(3 + name.size()));
-    }
-    return fallback;
-}
-
 } // namespace
 } // namespace tintwell::bench
 
