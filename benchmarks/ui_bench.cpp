@@ -1,9 +1,9 @@
-// One bar step through the real main window against the widget floor, both
+// One bar step through the real main window against the paint floor, both
 // painted in one synchronous pass under the offscreen platform.
 #include "alloc_count.h"
 #include "collector.h"
 #include "summary_row.h"
-#include "widget_floor.h"
+#include "paint_floor.h"
 
 #include "ui/windows/main_window.h"
 #include "ui/startup.h"
@@ -82,7 +82,7 @@ void measureSteps(benchmark::State& state, Step step)
 }
 
 struct Windows {
-    WidgetFloor floor;
+    PaintFloor floor;
     MainWindow main;
 };
 
@@ -90,9 +90,9 @@ struct Windows {
 void registerFloor(Windows& windows)
 {
     const std::pair<const char*, FloorStep> variants[] = {
-        {"widget_floor", {}},
-        {"widget_floor_repaint_each", {.repaintEach = true}},
-        {"widget_floor_red_caption_only", {.redCaptionOnly = true}},
+        {"paint_floor", {}},
+        {"paint_floor_repaint_each", {.repaintEach = true}},
+        {"paint_floor_red_caption_only", {.redCaptionOnly = true}},
     };
     for (const auto& [name, how] : variants)
         benchmark::RegisterBenchmark(name, [&windows, how](benchmark::State& state) {
@@ -201,20 +201,20 @@ void registerMainWindow(Windows& windows)
 
 std::vector<Row> summarise(const Collector& results)
 {
-    const Result* floor = results.find("widget_floor");
+    const Result* floor = results.find("paint_floor");
     if (floor == nullptr || !floor->error.empty())
-        return {failedRow("widget floor", "did not run")};
-    std::vector<Row> rows{{"widget floor", formatNs(floor->ns), "-", "-", "-", "-"}};
+        return {failedRow("paint floor", "did not run")};
+    std::vector<Row> rows{{"paint floor", formatNs(floor->ns), "-", "-", "-", "-"}};
     auto timed = [&](const std::string& figure, const std::string& name, std::optional<double> goal) {
         const Result* result = results.find(name);
         if (result == nullptr || !result->error.empty())
             rows.push_back(failedRow(figure, result ? result->error : "did not run"));
         else
-            rows.push_back(ratioRow(figure, result->ns, "widget", floor->ns, goal));
+            rows.push_back(ratioRow(figure, result->ns, "paint", floor->ns, goal));
         return result;
     };
-    timed("widget floor, repaint() of each (reference)", "widget_floor_repaint_each", std::nullopt);
-    timed("widget floor, red caption only (reference)", "widget_floor_red_caption_only", std::nullopt);
+    timed("paint floor, repaint() of each (reference)", "paint_floor_repaint_each", std::nullopt);
+    timed("paint floor, red caption only (reference)", "paint_floor_red_caption_only", std::nullopt);
     for (const char* slot : slotNames)
         timed(std::string("ui_bar_step ") + slot, std::string("ui_bar_step/") + slot, 1.1);
     for (const char* slot : {"background", "text"})
@@ -223,7 +223,7 @@ std::vector<Row> summarise(const Collector& results)
     if (const Result* view = timed("ui view switch (reference)", "ui_view_switch", std::nullopt);
         view != nullptr && view->error.empty())
         rows.push_back({"ui view switch paints", formatCount(view->counters.at("paints")), "-", "-", "-", "-"});
-    const std::pair<const char*, const char*> counted[] = {{"widget floor allocations", "widget_floor"},
+    const std::pair<const char*, const char*> counted[] = {{"paint floor allocations", "paint_floor"},
                                                            {"ui_bar_step background allocations",
                                                             "ui_bar_step/background"}};
     for (const auto& [figure, name] : counted)

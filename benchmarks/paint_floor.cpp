@@ -1,4 +1,4 @@
-#include "widget_floor.h"
+#include "paint_floor.h"
 
 #include "tag_floor.h"
 
@@ -94,7 +94,7 @@ QColor qColor(Rgb c) { return {c.red, c.green, c.blue}; }
 
 } // namespace
 
-WidgetFloor::WidgetFloor()
+PaintFloor::PaintFloor()
 {
     const QFont caption = face(8.25);
     const QFont sample = face(9.75);
@@ -193,7 +193,7 @@ WidgetFloor::WidgetFloor()
     redScroll_->setFocus();
 }
 
-WidgetFloor::State WidgetFloor::makeState(int red) const
+PaintFloor::State PaintFloor::makeState(int red) const
 {
     State state;
     state.red = red;
@@ -214,7 +214,7 @@ WidgetFloor::State WidgetFloor::makeState(int red) const
     return state;
 }
 
-void WidgetFloor::setState(bool second, FloorStep how)
+void PaintFloor::setState(bool second, FloorStep how)
 {
     const State& state = states_[second ? 1 : 0];
     auto done = [how](QWidget* widget) {

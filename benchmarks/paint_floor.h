@@ -18,13 +18,13 @@ struct FloorStep {
     bool redCaptionOnly = false; // leave the green and blue captions as they are
 };
 
-// The widget floor: the main window's kinds and numbers of Qt widgets, in its
+// The paint floor: the main window's kinds and numbers of Qt widgets, in its
 // places and faces, with none of its logic. A step sets every value that a
 // bar step can change straight to precomputed values and paints nothing; the
 // caller decides how the changes get painted.
-class WidgetFloor : public QMainWindow {
+class PaintFloor : public QMainWindow {
 public:
-    WidgetFloor();
+    PaintFloor();
 
     // Puts one of the two alternating states on the widgets.
     void setState(bool second, FloorStep how = {});
