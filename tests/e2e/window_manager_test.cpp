@@ -4,18 +4,9 @@
 // manager has a hand in: the focus, the About window, closing, the
 // clipboard, and full-screen and maximise requests on the fixed window.
 
-#include "support/app.h"
-#include "support/layout.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
-#include "support/text.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
-
-#include <gtest/gtest.h>
+#include "support/tintwell_test.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <tuple>
 
@@ -59,30 +50,14 @@ std::string tagWithRed(int red)
     return tag.replace(tag.find("#80") + 1, 2, hex);
 }
 
-class UnderWindowManager : public ::testing::TestWithParam<std::tuple<WindowManager, ActCase>> {
+class UnderWindowManager : public TintwellTest,
+                           public ::testing::WithParamInterface<std::tuple<WindowManager, ActCase>> {
 protected:
     void SetUp() override
     {
-        dir_ = std::make_unique<TempDir>(std::string("tintwell-") + nameOf(manager()));
-        session_ = std::make_unique<XSession>(dir_->path(),
-                                              XSession::Options{.screen = "1280x1024x24", .manager = manager()});
-        x_ = std::make_unique<XTools>(session_->environment());
-        app_ = std::make_unique<App>(
-            *x_, App::Options{dir_->path() / "tintwell.log", dir_->path(), TINTWELL_LSAN_SUPPRESSIONS});
-        ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
-            << "the main window did not become active under " << nameOf(manager());
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && x_) {
-            x_->run({"import", "-window", "root", (dir_->path() / "failure.png").string()});
-            dir_->keep();
-            std::printf("--- Tintwell's output:\n%s---\n", app_ ? app_->log().c_str() : "");
-        }
-        app_.reset();
-        x_.reset();
-        session_.reset();
+        ASSERT_NO_THROW(startSession(std::string("tintwell-") + nameOf(manager()),
+                                     XSession::Options{.screen = "1280x1024x24", .manager = manager()}));
+        ASSERT_NO_FATAL_FAILURE(startTintwell());
     }
 
     WindowManager manager() const { return std::get<0>(GetParam()); }
@@ -91,19 +66,19 @@ protected:
     // Right on the red bar, which has the focus, then Ctrl+C.
     void expectTheKeysReachTheMainWindow(int redAfterRight) const
     {
-        EXPECT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
-            << "the active window is " << x_->activeWindow() << ", not the main window " << app_->window();
-        EXPECT_EQ(x_->focusWindow(), app_->window()) << "X has the focus elsewhere";
-        x_->keys({"Right"});
-        EXPECT_EQ(app_->copy(), tagWithRed(redAfterRight)) << "the keys do not reach the main window";
+        EXPECT_TRUE(eventually([&] { return x().activeWindow() == app().window(); }))
+            << "the active window is " << x().activeWindow() << ", not the main window " << app().window();
+        EXPECT_EQ(x().focusWindow(), app().window()) << "X has the focus elsewhere";
+        x().keys({"Right"});
+        EXPECT_EQ(app().copy(), tagWithRed(redAfterRight)) << "the keys do not reach the main window";
     }
 
     void expectAnEndWithStatusZero()
     {
-        const std::optional<int> status = app_->process().waitForExit(30s);
+        const std::optional<int> status = app().program().waitForExit(30s);
         ASSERT_TRUE(status) << "Tintwell is still running";
         EXPECT_EQ(*status, 0);
-        EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s));
+        EXPECT_TRUE(eventually([&] { return app().process().groupGone(); }, 5s));
     }
 
     // Asks the window manager to put the main window in `states`, then waits
@@ -112,28 +87,23 @@ protected:
     // and size.
     void expectTheRequestToLeaveTheLayout(const std::string& states) const
     {
-        const WindowGeometry before = app_->startGeometry();
-        x_->must({"wmctrl", "-i", "-r", app_->window(), "-b", "add," + states});
-        x_->must({"wmctrl", "-i", "-r", app_->window(), "-b", "add,above"});
-        auto state = [&] { return x_->property(app_->window(), "_NET_WM_STATE"); };
+        const WindowGeometry before = app().startGeometry();
+        x().must({"wmctrl", "-i", "-r", app().window(), "-b", "add," + states});
+        x().must({"wmctrl", "-i", "-r", app().window(), "-b", "add,above"});
+        auto state = [&] { return x().property(app().window(), "_NET_WM_STATE"); };
         ASSERT_TRUE(eventually([&] { return state().find("_NET_WM_STATE_ABOVE") != std::string::npos; }))
             << nameOf(manager()) << " took no request: " << state();
         WindowGeometry after;
         const bool laidOut = eventually([&] {
-            after = x_->geometry(app_->window());
+            after = x().geometry(app().window());
             const std::string now = state();
             return now.find("FULLSCREEN") == std::string::npos && now.find("MAXIMIZED") == std::string::npos &&
                    after.width == before.width && after.height == before.height;
         });
         EXPECT_TRUE(laidOut) << "the window is " << after.width << "x" << after.height << " at " << after.x << ","
                              << after.y << " with " << state();
-        EXPECT_EQ(app_->copy(), startTag);
+        EXPECT_EQ(app().copy(), startTag);
     }
-
-    std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<XTools> x_;
-    std::unique_ptr<App> app_;
 };
 
 TEST_P(UnderWindowManager, DoesWhatTheUserAsks)
@@ -146,25 +116,25 @@ TEST_P(UnderWindowManager, DoesWhatTheUserAsks)
         // xfwm4 lost the focus after it in two runs of three.
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
-            const std::optional<std::string> about = app_->openAbout();
+            const std::optional<std::string> about = app().openAbout();
             ASSERT_TRUE(about) << "no About window";
-            ASSERT_TRUE(app_->closeAbout(*about)) << "Got It! did not close the About window";
+            ASSERT_TRUE(app().closeAbout(*about)) << "Got It! did not close the About window";
             expectTheKeysReachTheMainWindow(0x80 + round);
         }
         break;
     case Act::CloseByTheManager: // WM_DELETE_WINDOW
-        x_->must({"wmctrl", "-i", "-c", app_->window()});
+        x().must({"wmctrl", "-i", "-c", app().window()});
         expectAnEndWithStatusZero();
         break;
     case Act::AltF4: // the manager's own binding
-        x_->keys({"alt+F4"});
+        x().keys({"alt+F4"});
         expectAnEndWithStatusZero();
         break;
     case Act::FileExit:
-        x_->keys({"alt+f"});
-        ASSERT_TRUE(eventually([&] { return x_->visibleWindows(app_->pid()).size() > 1; }))
+        x().keys({"alt+f"});
+        ASSERT_TRUE(eventually([&] { return x().visibleWindows(app().pid()).size() > 1; }))
             << "the File menu did not open";
-        x_->keys({"e"});
+        x().keys({"e"});
         expectAnEndWithStatusZero();
         break;
     case Act::FullScreen:
