@@ -359,7 +359,7 @@ TEST(Decoys, PartOfTheSuiteRunsAndNoDecoySeesAClient)
         {TINTWELL_CLIPBOARD_MANAGER_TESTS, gtestFilter("*"), session},
         {TINTWELL_RELIABILITY_TESTS, gtestFilter("Start/*:LibraryPath.*:Signals/Signal.*/TermIdle"), session},
         {TINTWELL_WAYLAND_TESTS, gtestFilter("OutputScale/Wayland.*/1"), session},
-        {TINTWELL_WINDOW_MANAGER_TESTS, gtestFilter("*xfwm4_AboutThreeTimes:*metacity_StartUp"), session},
+        {TINTWELL_DESKTOP_TESTS, gtestFilter("*xfwm4_AboutThreeTimes:*metacity_StartUp"), session},
         {TINTWELL_ACCESSIBILITY_TESTS,
          gtestFilter("TintwellAccessibility.TheTreeNamesEveryControlWithItsRoleStatesAndActions"), session},
         // The two cases that the machine's own portal answered, when the bus read its service file.
