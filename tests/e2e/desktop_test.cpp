@@ -195,10 +195,6 @@ menuFont=DejaVu Sans,12,-1,5,50,0,0,0,0,0
 BackgroundNormal=49,54,59
 ForegroundNormal=239,240,241
 
-[Colors:Button]
-BackgroundNormal=49,54,59
-ForegroundNormal=239,240,241
-
 [Colors:View]
 BackgroundNormal=35,38,41
 ForegroundNormal=239,240,241
