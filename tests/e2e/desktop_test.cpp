@@ -73,7 +73,8 @@ protected:
     {
         EXPECT_TRUE(eventually([&] { return x().activeWindow() == app().window(); }))
             << "the active window is " << x().activeWindow() << ", not the main window " << app().window();
-        EXPECT_EQ(x().focusWindow(), app().window()) << "X has the focus elsewhere";
+        EXPECT_TRUE(eventually([&] { return x().focusWindow() == app().window(); }))
+            << "X has the focus on " << x().focusWindow() << ", not on the main window";
         x().keys({"Right"});
         EXPECT_EQ(app().copy(), tagWithRed(redAfterRight)) << "the keys do not reach the main window";
     }
