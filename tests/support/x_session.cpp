@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -164,10 +165,31 @@ void XSession::startWindowManager()
                    runCommand({"wmctrl", "-m"}, environment()).out.find(windowManagerTitle()) != std::string::npos;
         },
         30s);
-    if (!managing || !windowManager_->running())
+    if (!managing || !windowManager_->running() || (manager_ != WindowManager::Openbox && !managesANewWindow()))
         throw std::runtime_error(name + " did not take over " + display_ + " (Xvfb " +
                                  (xvfb_->running() ? "running" : "ended") + "); its log:\n" + readAll(log) +
                                  "Xvfb's log:\n" + readAll(dir_ / "xvfb.log"));
+}
+
+// xfwm4 and metacity mark the root window early in their start-up, before
+// they have read their settings (xfwm4 through xfconf's service, slow under
+// load); a window mapped meanwhile may stay unframed and never get the
+// focus. They are ready once a new window shows among their clients.
+bool XSession::managesANewWindow() const
+{
+    Process probe({"xmessage", "-name", "tintwell-window-manager-probe", "-timeout", "60", "probe"},
+                  Process::Options{environment(), (dir_ / "probe.log").string()});
+    auto listed = [&] {
+        const std::string id = runCommand({"xdotool", "search", "--classname", "tintwell-window-manager-probe"},
+                                          environment())
+                                   .out;
+        if (id.empty())
+            return false;
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
+        return runCommand({"xprop", "-root", "_NET_CLIENT_LIST"}, environment()).out.find(hex) != std::string::npos;
+    };
+    return eventually(listed, 30s);
 }
 
 // As the manager names itself in _NET_WM_NAME, which wmctrl -m prints.

@@ -53,6 +53,7 @@ public:
 private:
     void setXftDpi(int dpi) const;
     std::string windowManagerTitle() const;
+    bool managesANewWindow() const;
 
     std::filesystem::path dir_;
     std::string display_;
