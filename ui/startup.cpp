@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -110,6 +111,9 @@ void configureApplication()
 
 int runTintwell(int& argc, char** argv)
 {
+    // A write to a display server that has gone away must fail, not kill the
+    // program: Qt then says the connection broke and ends with status 1.
+    std::signal(SIGPIPE, SIG_IGN);
     platformStart::begin();
     QApplication app(argc, argv);
     platformStart::release();

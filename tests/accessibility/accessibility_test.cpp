@@ -106,7 +106,7 @@ std::string switchOnAccessibility(const Environment& env)
 }
 
 // scripts/test installs at-spi2-core; run by hand without it, there is nothing to drive.
-bool launcherInstalled() { return std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"); }
+bool launcherInstalled() { return !accessibilityLauncher().empty(); }
 
 pid_t launcherPid(const Environment& env)
 {

@@ -8,6 +8,10 @@ void SwayTest::startSway(const std::string& stem, int outputScale)
 {
     dir_ = std::make_unique<TempDir>(stem);
     sway_ = std::make_unique<Sway>(dir_->path(), outputScale);
+    // wtype creates its keyboard first, then sleeps (a day), then would type.
+    standingKeyboard_ = std::make_unique<testsupport::Process>(
+        std::vector<std::string>{"wtype", "-s", "86400000", "x"},
+        testsupport::Process::Options{sway_->clientEnvironment(), (dir_->path() / "standing-keyboard.log").string()});
 }
 
 void SwayTest::startTintwell()
@@ -35,6 +39,7 @@ void SwayTest::TearDown()
 {
     endTintwell();
     app_.reset();
+    standingKeyboard_.reset();
     sway_.reset();
     dir_.reset();
 }

@@ -31,6 +31,11 @@ protected:
 
     std::unique_ptr<TempDir> dir_;
     std::unique_ptr<Sway> sway_;
+    // A virtual keyboard that stays for the whole test, so that the seat
+    // keeps a keyboard between one wtype and the next: else Qt drops its
+    // keyboard each time a wtype ends and binds it anew when the next one
+    // comes, some time after, and keys sent meanwhile reach no one.
+    std::unique_ptr<testsupport::Process> standingKeyboard_;
     std::unique_ptr<testsupport::Tintwell> app_;
 
 private:

@@ -224,6 +224,10 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
+    // The red bar's top edge shows its focus frame; the green bar's, below
+    // it, shows what the edge is without one (right of both thumbs).
+    auto redBarFramed = [&] { return pixel(app_->at({320, 176})) != pixel(app_->at({320, 200})); };
+    ASSERT_TRUE(eventually(redBarFramed)) << "the red bar shows no focus frame";
     ASSERT_EQ(::kill(session().windowManager()->pid(), SIGKILL), 0);
     ASSERT_TRUE(session().windowManager()->waitForExit(10s)) << "openbox did not end";
 
@@ -231,9 +235,7 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
     // is gone, and a click before that does not activate it again (Qt's own
     // focus handling): wait until the red bar has lost its focus frame.
     app_->remeasure(); // the X server hands the window back to the screen
-    const Point redBarEdge = app_->at({250, 176});
-    const Rgb focusFrame = pixel(redBarEdge);
-    ASSERT_TRUE(eventually([&] { return pixel(redBarEdge) != focusFrame; })) << "the window stays active";
+    ASSERT_TRUE(eventually([&] { return !redBarFramed(); })) << "the window stays active";
     x().click(app_->at(layout::swatch(13)));
     ASSERT_TRUE(previewShows(lightRed)) << "the click on light red did not land without a window manager";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));

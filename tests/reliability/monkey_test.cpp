@@ -284,6 +284,13 @@ protected:
         if (name.find("\"Tintwell\"") == std::string::npos)
             return ::testing::AssertionFailure() << "the window's name is " << name;
 
+        // Tintwell may still be working through the batch, whose own Ctrl+C
+        // would then pass for this check's and copy a tag that later events
+        // of the batch change. Copy CSS, which no batch sends, reaches the
+        // clipboard only once the whole batch has been handled.
+        app_->copyWith("ctrl+shift+c");
+        if (!eventually([&] { return x().selection("clipboard").value_or("").rfind("body {", 0) == 0; }, 30s))
+            return ::testing::AssertionFailure() << "Copy CSS put no rules on the clipboard";
         const std::optional<std::string> tag = app_->copy();
         if (!tag) {
             // For the report: whether a click on the window brings the keyboard back.

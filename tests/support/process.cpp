@@ -21,8 +21,28 @@ namespace {
 // What leads a child to the desktop the tests were started from: its display
 // servers, session bus and runtime directory. A child gets these only from the
 // test's own servers.
-constexpr std::array<std::string_view, 6> desktopVariables{
-    "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "AT_SPI_BUS_ADDRESS", "XAUTHORITY"};
+constexpr std::array<std::string_view, 7> desktopVariables{"DISPLAY",           "WAYLAND_DISPLAY",
+                                                           "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                                                           "AT_SPI_BUS_ADDRESS", "XAUTHORITY",
+                                                           "SESSION_MANAGER"};
+// What the user's desktop sets for its programs: Qt's platform, theme, style,
+// input method and scaling, GTK's, the desktop's name, locale, the XDG
+// folders, cursors. A child gets only the ones its test sets.
+constexpr std::array<std::string_view, 8> desktopPrefixes{"QT_", "QML_", "GTK_", "GDK_",
+                                                          "XDG_", "LC_", "KDE_", "XCURSOR_"};
+constexpr std::array<std::string_view, 6> userVariables{"LANG", "LANGUAGE", "XMODIFIERS",
+                                                        "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                                        "GSETTINGS_BACKEND"};
+// The locale a child runs in unless its test sets one: UTF-8, no language.
+constexpr std::string_view neutralLocale = "C.UTF-8";
+
+bool inheritable(std::string_view name)
+{
+    auto among = [&](const auto& list) { return std::find(list.begin(), list.end(), name) != list.end(); };
+    const bool prefixed = std::any_of(desktopPrefixes.begin(), desktopPrefixes.end(),
+                                      [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; });
+    return !among(desktopVariables) && !among(userVariables) && !prefixed;
+}
 
 std::vector<std::string> mergedEnvironment(const Environment& overrides)
 {
@@ -32,10 +52,14 @@ std::vector<std::string> mergedEnvironment(const Environment& overrides)
         const std::string_view name = text.substr(0, text.find('='));
         const bool replaced = std::any_of(overrides.begin(), overrides.end(),
                                           [&](const auto& variable) { return variable.first == name; });
-        const bool desktop = std::find(desktopVariables.begin(), desktopVariables.end(), name) != desktopVariables.end();
-        if (!replaced && !desktop)
+        if (!replaced && inheritable(name))
             merged.emplace_back(text);
     }
+    const bool localeSet = std::any_of(overrides.begin(), overrides.end(), [](const auto& variable) {
+        return variable.first == "LANG" || variable.first.rfind("LC_", 0) == 0;
+    });
+    if (!localeSet)
+        merged.push_back("LANG=" + std::string(neutralLocale));
     for (const auto& [name, value] : overrides)
         merged.push_back(name + "=" + value);
     return merged;

@@ -42,14 +42,40 @@ std::string readDisplayNumber(int fd, Process& xvfb, const fs::path& log)
     return number;
 }
 
+// Xfce's settings store, where xfwm4 reads its key bindings (Alt+F4 among
+// them) from the machine's defaults and the session's own folder.
+BusService xfconf()
+{
+    for (const fs::directory_entry& lib : fs::directory_iterator("/usr/lib")) {
+        const fs::path daemon = lib.path() / "xfce4" / "xfconf" / "xfconfd";
+        if (fs::exists(daemon))
+            return {"org.xfce.Xfconf", {daemon.string()}};
+    }
+    throw std::runtime_error("xfconfd is not installed (xfwm4 brings it)");
+}
+
 } // namespace
 
 XSession::XSession(const fs::path& dir) : XSession(dir, Options{}) {}
 
-XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir), qtScaleFactor_(options.qtScaleFactor)
+const char* nameOf(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::Openbox: return "openbox";
+    case WindowManager::Xfwm4: return "xfwm4";
+    case WindowManager::Metacity: return "metacity";
+    }
+    return "?";
+}
+
+XSession::XSession(const fs::path& dir, const Options& options)
+    : dir_(dir), manager_(options.manager), qtScaleFactor_(options.qtScaleFactor)
 {
     makePrivateDirs(dir_);
-    bus_ = std::make_unique<DBusSession>(dir_);
+    DBusSession::Options bus;
+    if (manager_ == WindowManager::Xfwm4 && options.windowManager)
+        bus.services.push_back(xfconf());
+    bus_ = std::make_unique<DBusSession>(dir_, bus);
 
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -85,7 +111,7 @@ XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir), qtS
 
 XSession::~XSession()
 {
-    openbox_.reset();
+    windowManager_.reset();
     xvfb_.reset();
     bus_.reset();
 }
@@ -141,28 +167,69 @@ void XSession::startWindowManager()
     const fs::path ready = dir_ / ("openbox-ready-" + std::to_string(++windowManagersStarted_));
     if (ready.string().find('\'') != std::string::npos)
         throw std::runtime_error("no quote allowed in " + ready.string());
-    const fs::path openboxLog = dir_ / "openbox.log";
-    // --sm-disable: a session manager of the user's must not learn of it.
-    openbox_ = std::make_unique<Process>(
-        std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch '" + ready.string() + "'"},
-        Process::Options{environment(), openboxLog.string()});
+    const std::string name = nameOf(manager_);
+    const fs::path log = dir_ / (name + ".log");
+    // None may learn of a session manager of the user's; nor composite, which
+    // Xvfb's screenshots do not need.
+    std::vector<std::string> argv;
+    switch (manager_) {
+    case WindowManager::Openbox:
+        argv = {"openbox", "--sm-disable", "--startup", "touch '" + ready.string() + "'"};
+        break;
+    case WindowManager::Xfwm4: argv = {"xfwm4", "--compositor=off", "--sm-client-disable"}; break;
+    case WindowManager::Metacity: argv = {"metacity", "--sm-disable", "--no-composite"}; break;
+    }
+    windowManager_ = std::make_unique<Process>(argv, Process::Options{environment(), log.string()});
     const bool managing = eventually(
         [&] {
-            if (!openbox_->running())
+            if (!windowManager_->running())
                 return true;
-            if (!fs::exists(ready))
+            if (manager_ == WindowManager::Openbox && !fs::exists(ready))
                 return false;
             // One that was killed leaves its mark behind, naming a window gone.
             const std::string mark = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).out;
             const std::size_t at = mark.find("window id # ");
             return at != std::string::npos &&
-                   runCommand({"xwininfo", "-id", mark.substr(at + 12)}, environment()).exitCode == 0;
+                   runCommand({"xwininfo", "-id", mark.substr(at + 12)}, environment()).exitCode == 0 &&
+                   runCommand({"wmctrl", "-m"}, environment()).out.find(windowManagerTitle()) != std::string::npos;
         },
         30s);
-    if (!managing || !openbox_->running())
-        throw std::runtime_error("openbox did not take over " + display_ + " (Xvfb " +
-                                 (xvfb_->running() ? "running" : "ended") + "); openbox's log:\n" +
-                                 readAll(openboxLog) + "Xvfb's log:\n" + readAll(dir_ / "xvfb.log"));
+    if (!managing || !windowManager_->running() || (manager_ != WindowManager::Openbox && !managesANewWindow()))
+        throw std::runtime_error(name + " did not take over " + display_ + " (Xvfb " +
+                                 (xvfb_->running() ? "running" : "ended") + "); its log:\n" + readAll(log) +
+                                 "Xvfb's log:\n" + readAll(dir_ / "xvfb.log"));
+}
+
+// xfwm4 and metacity mark the root window early in their start-up, before
+// they have read their settings (xfwm4 through xfconf's service, slow under
+// load); a window mapped meanwhile may stay unframed and never get the
+// focus. They are ready once a new window shows among their clients.
+bool XSession::managesANewWindow() const
+{
+    Process probe({"xmessage", "-name", "tintwell-window-manager-probe", "-timeout", "60", "probe"},
+                  Process::Options{environment(), (dir_ / "probe.log").string()});
+    auto listed = [&] {
+        const std::string id = runCommand({"xdotool", "search", "--classname", "tintwell-window-manager-probe"},
+                                          environment())
+                                   .out;
+        if (id.empty())
+            return false;
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
+        return runCommand({"xprop", "-root", "_NET_CLIENT_LIST"}, environment()).out.find(hex) != std::string::npos;
+    };
+    return eventually(listed, 30s);
+}
+
+// As the manager names itself in _NET_WM_NAME, which wmctrl -m prints.
+std::string XSession::windowManagerTitle() const
+{
+    switch (manager_) {
+    case WindowManager::Openbox: return "Name: Openbox";
+    case WindowManager::Xfwm4: return "Name: Xfwm4";
+    case WindowManager::Metacity: return "Name: Metacity";
+    }
+    return {};
 }
 
 } // namespace tintwell::testsupport

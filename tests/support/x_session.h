@@ -1,8 +1,8 @@
 #pragma once
 
 // A private X session: Xvfb on a display number it picks itself, so that
-// sessions run side by side, a session bus of its own, and openbox managing
-// it unless told otherwise.
+// sessions run side by side, a session bus of its own, and a window manager
+// (openbox unless told otherwise) managing it.
 
 #include "dbus_session.h"
 #include "process.h"
@@ -15,6 +15,10 @@
 
 namespace tintwell::testsupport {
 
+// The window managers of the desktops the program meets.
+enum class WindowManager { Openbox, Xfwm4, Metacity };
+const char* nameOf(WindowManager manager);
+
 class XSession {
 public:
     struct Options {
@@ -23,6 +27,7 @@ public:
         // Qt scales by Xft.dpi, which desktops set to match a high-resolution screen.
         std::optional<int> xftDpi = std::nullopt;
         bool windowManager = true;
+        WindowManager manager = WindowManager::Openbox;
         std::vector<std::string> serverArguments = {}; // more for Xvfb, such as -audit
         // The screen split into this many RandR monitors of equal width, side
         // by side, as two screens of a desktop are: Qt sees a screen for each.
@@ -45,19 +50,23 @@ public:
 
     Process& server() { return *xvfb_; }
     DBusSession& bus() { return *bus_; }
-    // Starts openbox, again after one ended, and waits until it manages the screen.
+    // Starts the window manager, again after one ended, and waits until it
+    // manages the screen.
     void startWindowManager();
-    Process* windowManager() { return openbox_.get(); }
+    Process* windowManager() { return windowManager_.get(); }
 
 private:
     void setXftDpi(int dpi) const;
     void splitIntoMonitors(int count) const;
+    std::string windowManagerTitle() const;
+    bool managesANewWindow() const;
 
     std::filesystem::path dir_;
     std::string display_;
     std::unique_ptr<DBusSession> bus_;
     std::unique_ptr<Process> xvfb_;
-    std::unique_ptr<Process> openbox_;
+    WindowManager manager_;
+    std::unique_ptr<Process> windowManager_;
     int windowManagersStarted_ = 0;
     std::optional<double> qtScaleFactor_;
 };

@@ -468,7 +468,6 @@ void MainWindowTest::thePickEntryFollowsTheChosenPickService_data()
 {
     QTest::addColumn<QByteArray>("forced");
     QTest::addColumn<bool>("enabled");
-    // These tests run with a session bus address where no bus listens.
     QTest::newRow("x11 capture can always read the screen") << QByteArray("x11") << true;
     QTest::newRow("portal without a bus is unavailable") << QByteArray("portal") << false;
 }
@@ -478,6 +477,9 @@ void MainWindowTest::thePickEntryFollowsTheChosenPickService()
     QFETCH(QByteArray, forced);
     QFETCH(bool, enabled);
     qputenv("TINTWELL_COLOUR_PICK", forced);
+    // A bus address where nothing listens, whatever desktop the test runs in.
+    const QTemporaryDir nowhere;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(nowhere.filePath(QStringLiteral("no-bus"))));
     auto* edit = control<QMenu>("mnuEdit");
     auto* pick = window_->findChild<QAction*>("mnuPickColor");
     edit->popup(window_->mapToGlobal(QPoint(40, 20)));

@@ -446,6 +446,18 @@ void MainWindow::showAbout()
     activateWindow();
 }
 
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The layout has one size. Size hints keep most window managers from
+    // filling the screen with it, but not every one (xfwm4's full screen):
+    // whatever state a window manager puts it in, it goes back.
+    static constexpr Qt::WindowStates filling = Qt::WindowFullScreen | Qt::WindowMaximized;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & filling))
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~filling); }, Qt::QueuedConnection);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Every way of closing the main window ends the program, About window and all.
