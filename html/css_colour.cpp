@@ -50,16 +50,19 @@ bool isOtherColourFunction(std::string_view name)
                           "device-cmyk"});
 }
 
-// The text in a name as written, when it holds no escape (a colour's never needs one).
 CssColour fromKeyword(std::string_view name)
 {
     if (cssNameIs(name, "transparent"))
         return {Kind::Transparent, {}};
     if (cssNameIs(name, "currentcolor"))
         return {Kind::CurrentColor, {}};
-    if (name.find('\\') == std::string_view::npos)
+    if (name.find('\\') == std::string_view::npos) {
         if (auto named = namedColour(name))
             return {Kind::Opaque, *named};
+    } else if (name.size() <= 200) { // no longer name is a colour's, however escaped
+        if (auto named = namedColour(decodeCssName(name)))
+            return {Kind::Opaque, *named};
+    }
     if (isSystemColour(name))
         return unresolved;
     return invalid;
@@ -68,6 +71,11 @@ CssColour fromKeyword(std::string_view name)
 CssColour fromHash(std::string_view digits)
 {
     const std::size_t n = digits.size();
+    if (digits.find('\\') != std::string_view::npos && digits.size() <= 200) {
+        const std::string decoded = decodeCssName(digits);
+        if (decoded.find('\\') == std::string::npos)
+            return fromHash(decoded);
+    }
     if ((n != 3 && n != 4 && n != 6 && n != 8) ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return isHexDigit(static_cast<unsigned char>(c)); }))
         return invalid;
@@ -102,14 +110,21 @@ bool angleDegrees(std::string_view unit, double number, double& degrees)
     return true;
 }
 
+// A channel from 0 to 1 as a byte, halves rounded up: a hair of slack keeps
+// the halves of WPT's cases (hwb(320deg 30% 40%) has blue 127.5) from falling
+// below by the rounding of the sums.
 std::uint8_t toByte(double unit)
 {
     if (!(unit > 0)) // NaN too
         return 0;
     if (unit >= 1)
         return 255;
-    return static_cast<std::uint8_t>(std::lround(unit * 255));
+    return static_cast<std::uint8_t>(std::floor(unit * 255 + 0.5 + 1e-6));
 }
+
+// Browsers hold percentages of hsl() and hwb() in single precision: there
+// 49.999999% is 50%, and WPT expects lightness 49.999999% to give 128.
+double asBrowsersHoldIt(double fraction) { return static_cast<double>(static_cast<float>(fraction)); }
 
 // hsl() at full range: hue in degrees, saturation and lightness from 0 to 1.
 std::array<double, 3> hslToRgb(double hue, double saturation, double lightness)
@@ -195,8 +210,8 @@ CssColour fromFunction(Function function, const Argument* args, std::size_t coun
             if (!isValue(channels[n], !legacy, true, false, !legacy))
                 return invalid;
         const double hue = number(channels[0]);
-        const double second = std::max(0.0, number(channels[1]) / 100);
-        const double third = number(channels[2]) / 100;
+        const double second = std::max(0.0, asBrowsersHoldIt(number(channels[1]) / 100));
+        const double third = asBrowsersHoldIt(number(channels[2]) / 100);
         std::array<double, 3> unit;
         if (hsl) {
             unit = hslToRgb(hue, second, third);

@@ -334,6 +334,32 @@ CssToken CssTokenizer::next()
     return single(CssTokenType::Delim);
 }
 
+std::string decodeCssName(std::string_view written)
+{
+    std::string out;
+    for (std::size_t at = 0; at < written.size();) {
+        if (written[at] != '\\') {
+            out += written[at++];
+            continue;
+        }
+        ++at;
+        if (at < written.size() && isHexDigit(static_cast<unsigned char>(written[at]))) {
+            char32_t c = 0;
+            for (int n = 0; n < 6 && at < written.size() && isHexDigit(static_cast<unsigned char>(written[at])); ++n)
+                c = c * 16 + static_cast<char32_t>(hexValue(static_cast<unsigned char>(written[at++])));
+            if (at + 1 < written.size() && written[at] == '\r' && written[at + 1] == '\n')
+                at += 2;
+            else if (at < written.size() && isAsciiWhitespace(written[at]))
+                ++at;
+            // Only ASCII matters to the names looked up; anything else stays no name.
+            out += c > 0 && c < 0x80 ? static_cast<char>(c) : '\x01';
+        } else if (at < written.size()) {
+            out += written[at++];
+        }
+    }
+    return out;
+}
+
 bool cssNameIs(std::string_view written, std::string_view lowerWord)
 {
     std::size_t at = 0;

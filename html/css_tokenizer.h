@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tintwell {
@@ -52,6 +53,9 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };
+
+// A CSS name as written with its escapes decoded, as UTF-8.
+std::string decodeCssName(std::string_view written);
 
 // Whether a CSS name as written (escapes and all) is `lowerWord`, ignoring ASCII case.
 bool cssNameIs(std::string_view written, std::string_view lowerWord);
