@@ -7,7 +7,7 @@
 
 #include "core/decimal_text.h"
 #include "core/editor.h"
-#include "core/readable.h"
+#include "colour/readable.h"
 #include "html/body_tag.h"
 
 #include <benchmark/benchmark.h>
@@ -141,10 +141,10 @@ void core_swatch_pick(benchmark::State& state)
     Editor editor = loadedEditor();
     int index = 4;
     for (int warm = 0; warm < 4; ++warm)
-        editor.swatchClicked(BasicColorIndex(index ^= 15));
+        editor.swatchClicked(BasicColourIndex(index ^= 15));
     AllocationMeter allocations(state);
     for (auto _ : state) {
-        ChangeSet changes = editor.swatchClicked(BasicColorIndex(index ^= 15));
+        ChangeSet changes = editor.swatchClicked(BasicColourIndex(index ^= 15));
         benchmark::DoNotOptimize(changes);
     }
     allocations.report();
@@ -173,7 +173,7 @@ BENCHMARK(core_slot_switch);
 void core_nearest_readable(benchmark::State& state, Slot slot, PageColours page)
 {
     for (auto _ : state) {
-        ReadableColour readable = nearestReadable(page, slot, ReadableGoal::AA);
+        ReadableColour readable = nearestReadable(page, slotIndex(slot), ReadableGoal::AA);
         benchmark::DoNotOptimize(readable);
     }
 }
@@ -189,8 +189,8 @@ bool shows(const Editor& editor, ChangeSet changes, int value)
     const TwoDigitHex hex = twoDigitHex(byte);
     const std::size_t digits = controls.htmlCode.find('#') + 1;
     return changes.contains(Control::RedScroll) && changes.contains(Control::RedValue) &&
-           changes.contains(Control::Picture17) && changes.contains(Control::HtmlCode) &&
-           changes.contains(Control::Txt0) && controls.valueCaption(Channel::Red) == decimalText(byte) &&
+           changes.contains(Control::Preview) && changes.contains(Control::HtmlCode) &&
+           changes.contains(Control::SampleBackground) && controls.valueCaption(Channel::Red) == decimalText(byte) &&
            controls.preview.red == byte && controls.samples[0].back.red == byte &&
            controls.htmlCode.compare(digits, 2, std::string_view(hex.data(), hex.size())) == 0;
 }
@@ -206,7 +206,7 @@ void core_drag_0_255(benchmark::State& state)
     for (auto _ : state) {
         refreshed = 0;
         for (int value = 0; value <= 255; ++value)
-            refreshed += shows(editor, editor.barScrolled(Channel::Red, value), value) ? 1 : 0;
+            refreshed += shows(editor, editor.barChanged(Channel::Red, value), value) ? 1 : 0;
         if (refreshed != 256) {
             state.SkipWithError("a drag position was not refreshed and shown in order");
             break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "html/hex_codes.h"
+#include "colour/hex_code.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "summary_row.h"
 #include "widget_floor.h"
 
-#include "ui/main_window.h"
+#include "ui/windows/main_window.h"
 #include "ui/startup.h"
 
 #include <QAction>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/slot.h"
+
 #include <cstdint>
 
 namespace tintwell {
@@ -10,23 +12,41 @@ enum class Control : std::uint8_t {
     RedScroll,
     GreenScroll,
     BlueScroll,
-    OptionButtons,
-    Check1,
-    Check2,
+    OptionButtons,    // which colour is edited
+    TagWordsCase,     // "HTML Code in Uppercase"
+    HexDigitsCase,    // "HEX Numbers in Uppercase"
     RedValue,
     GreenValue,
     BlueValue,
-    Picture17,
-    Txt0,
-    Txt1,
-    Txt2,
-    Txt3,
-    Txt4,
+    Preview,          // the edited colour beside the swatches
+    SampleBackground, // the sample window's page and the line on it
+    SampleText,
+    SampleLink,
+    SampleVisitedLink,
+    SampleActiveLink,
     Swatches,
-    HtmlCode,
-    ViewMenu, // the checked entry of the View menu
-    Frame5,   // the sample window's caption
+    HtmlCode,         // the tag's text box
+    ViewMenu,         // the checked entry of the View menu
+    SampleCaption,    // the sample window's caption
 };
+
+// The controls of a channel, a slot and a case option, in the orders above.
+constexpr Control scrollControl(Channel c)
+{
+    return static_cast<Control>(static_cast<unsigned>(Control::RedScroll) + channelIndex(c));
+}
+constexpr Control valueControl(Channel c)
+{
+    return static_cast<Control>(static_cast<unsigned>(Control::RedValue) + channelIndex(c));
+}
+constexpr Control sampleControl(Slot s)
+{
+    return static_cast<Control>(static_cast<unsigned>(Control::SampleBackground) + slotIndex(s));
+}
+constexpr Control caseControl(CaseOption o)
+{
+    return o == CaseOption::HtmlCodeUppercase ? Control::TagWordsCase : Control::HexDigitsCase;
+}
 
 class ChangeSet {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/slot.h"
-#include "core/vision.h"
-#include "html/colour.h"
+#include "colour/vision.h"
+#include "colour/rgb.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 namespace tintwell {
 namespace {
 
-constexpr std::array<ColorSlot, 5> startUpColours{{
+constexpr std::array<Rgb, 5> startUpColours{{
     {128, 0, 0},     // background
     {0, 128, 128},   // text
     {0, 255, 255},   // link
@@ -15,24 +15,6 @@ constexpr std::array<ColorSlot, 5> startUpColours{{
     {255, 0, 255},   // active link
 }};
 
-constexpr std::array<Channel, 3> allChannels{Channel::Red, Channel::Green, Channel::Blue};
-
-constexpr Control scrollControl(Channel c)
-{
-    return static_cast<Control>(static_cast<unsigned>(Control::RedScroll) + channelIndex(c));
-}
-constexpr Control valueControl(Channel c)
-{
-    return static_cast<Control>(static_cast<unsigned>(Control::RedValue) + channelIndex(c));
-}
-constexpr Control sampleControl(Slot s)
-{
-    return static_cast<Control>(static_cast<unsigned>(Control::Txt0) + slotIndex(s));
-}
-constexpr Control checkControl(CaseOption o)
-{
-    return o == CaseOption::HtmlCodeUppercase ? Control::Check1 : Control::Check2;
-}
 
 std::uint8_t channelOf(Rgb colour, Channel c)
 {
@@ -56,7 +38,7 @@ ChangeSet Editor::load()
 {
     return userAction([&] {
         initDefaults();
-        initBasicColors();
+        initBasicColours();
         refreshAll();
     });
 }
@@ -66,12 +48,6 @@ ChangeSet Editor::barChanged(Channel channel, int value)
     return userAction([&] {
         setScroll(channel, value);
     });
-}
-
-ChangeSet Editor::barScrolled(Channel channel, int value)
-{
-    // A thumb position is handled exactly like a change: the displays follow the thumb.
-    return barChanged(channel, value);
 }
 
 ChangeSet Editor::optionClicked(Slot slot)
@@ -94,7 +70,7 @@ ChangeSet Editor::sampleClicked(Slot slot)
     });
 }
 
-ChangeSet Editor::swatchClicked(BasicColorIndex index)
+ChangeSet Editor::swatchClicked(BasicColourIndex index)
 {
     return userAction([&] {
         pickedFlag_ = true;
@@ -129,7 +105,7 @@ ChangeSet Editor::visionChosen(Vision vision)
             return;
         controls_.vision = vision;
         changes_.add(Control::ViewMenu);
-        changes_.add(Control::Frame5);
+        changes_.add(Control::SampleCaption);
         // Every line is repainted, and its description follows even where
         // the simulated colour happens to stay the same.
         for (Slot s : allSlots)
@@ -155,7 +131,7 @@ ChangeSet Editor::sampleNearestReadableChosen(Slot slot, ReadableGoal goal)
 
 ReadableColour Editor::nearestReadable(Slot slot, ReadableGoal goal) const
 {
-    return tintwell::nearestReadable(pageColours(), slot, goal);
+    return tintwell::nearestReadable(pageColours(), slotIndex(slot), goal);
 }
 
 Rgb Editor::liveColour() const
@@ -182,7 +158,7 @@ void Editor::initDefaults()
     shownSlot_ = Slot::Background;
     editSlot_ = Slot::Background;
     slots_ = startUpColours;
-    const ColorSlot background = slots_[0];
+    const Rgb background = slots_[0];
     for (Slot s : allSlots) {
         setSampleBack(s, background);
         setSampleFore(s, slots_[slotIndex(s)]);
@@ -190,7 +166,7 @@ void Editor::initDefaults()
     loadSlotToScrolls();
 }
 
-void Editor::initBasicColors()
+void Editor::initBasicColours()
 {
     controls_.swatches = basicPalette;
     changes_.add(Control::Swatches);
@@ -200,7 +176,7 @@ void Editor::loadSlotToScrolls()
 {
     if (!editSlot_)
         return;
-    const ColorSlot stored = slots_[slotIndex(*editSlot_)];
+    const Rgb stored = slots_[slotIndex(*editSlot_)];
     for (Channel c : allChannels)
         setScroll(c, channelOf(stored, c));
 }
@@ -224,11 +200,11 @@ void Editor::switchToSlot(Slot slot)
 
 void Editor::chooseSample(Slot slot)
 {
-    editSlot_ = slot;
-    selectOption(slot);
-    saveScrollsToSlot();
-    loadSlotToScrolls();
-    shownSlot_ = slot;
+    // Selecting another option switches to its slot by itself.
+    if (controls_.selectedOption == slot)
+        switchToSlot(slot);
+    else
+        selectOption(slot);
 }
 
 void Editor::applyNearestReadable(ReadableGoal goal)
@@ -301,7 +277,7 @@ void Editor::refreshSampleWindow()
 
 void Editor::pickedRefresh()
 {
-    const Rgb row = basicColors[static_cast<std::size_t>(pickedIndex_.value())];
+    const Rgb row = basicColours[static_cast<std::size_t>(pickedIndex_.value())];
     for (Channel c : allChannels)
         setValueCaption(c, channelOf(row, c));
     // Each bar that moves runs a normal refresh from inside this one.
@@ -347,7 +323,7 @@ void Editor::setCaseOption(CaseOption option, bool checked)
     if (box == checked)
         return;
     box = checked;
-    changes_.add(checkControl(option));
+    changes_.add(caseControl(option));
     onCaseOptionClick();
 }
 
@@ -375,24 +351,19 @@ void Editor::setPreview(Rgb colour)
     if (controls_.preview == colour)
         return;
     controls_.preview = colour;
-    changes_.add(Control::Picture17);
+    changes_.add(Control::Preview);
 }
 
-void Editor::setSampleBack(Slot slot, Rgb colour)
-{
-    Rgb& back = controls_.samples[slotIndex(slot)].back;
-    if (back == colour)
-        return;
-    back = colour;
-    changes_.add(sampleControl(slot));
-}
+void Editor::setSampleBack(Slot slot, Rgb colour) { setSampleColour(slot, &SampleLabelModel::back, colour); }
 
-void Editor::setSampleFore(Slot slot, Rgb colour)
+void Editor::setSampleFore(Slot slot, Rgb colour) { setSampleColour(slot, &SampleLabelModel::fore, colour); }
+
+void Editor::setSampleColour(Slot slot, Rgb SampleLabelModel::*side, Rgb colour)
 {
-    Rgb& fore = controls_.samples[slotIndex(slot)].fore;
-    if (fore == colour)
+    Rgb& shown = controls_.samples[slotIndex(slot)].*side;
+    if (shown == colour)
         return;
-    fore = colour;
+    shown = colour;
     changes_.add(sampleControl(slot));
 }
 

@@ -9,13 +9,13 @@
 //   -> Edit > Copy HTML Code puts Controls::htmlCode on the clipboard.
 // No widget ever decides a colour.
 
-#include "core/basic_colors.h"
+#include "core/basic_colours.h"
 #include "core/change_set.h"
 #include "core/controls.h"
-#include "core/readable.h"
+#include "colour/readable.h"
 #include "core/slot.h"
-#include "html/colour.h"
-#include "html/hex_codes.h"
+#include "colour/rgb.h"
+#include "colour/rgb.h"
 
 #include <array>
 #include <optional>
@@ -24,7 +24,6 @@
 
 namespace tintwell {
 
-using ColorSlot = Rgb;
 
 class Editor {
 public:
@@ -35,11 +34,12 @@ public:
     ChangeSet load();
 
     // One call per user action. Each returns what it changed.
-    ChangeSet barChanged(Channel channel, int value);  // arrow, track, key, end of a drag
-    ChangeSet barScrolled(Channel channel, int value); // each thumb position during a drag
+    // An arrow, the track, a key, or each thumb position of a drag: the
+    // displays follow the thumb.
+    ChangeSet barChanged(Channel channel, int value);
     ChangeSet optionClicked(Slot slot);
     ChangeSet sampleClicked(Slot slot);
-    ChangeSet swatchClicked(BasicColorIndex index);
+    ChangeSet swatchClicked(BasicColourIndex index);
     ChangeSet caseOptionClicked(CaseOption option, bool checked);
     // A colour taken from the screen: onto the three bars, as if the user had set them.
     ChangeSet colourPicked(Rgb colour);
@@ -57,11 +57,11 @@ public:
     std::string cssRules() const;
 
     // The editor state.
-    ColorSlot storedSlot(Slot slot) const { return slots_[slotIndex(slot)]; }
+    Rgb storedSlot(Slot slot) const { return slots_[slotIndex(slot)]; }
     std::optional<Slot> editSlot() const { return editSlot_; }
     std::optional<Slot> shownSlot() const { return shownSlot_; }
     bool pickedFlag() const { return pickedFlag_; }
-    BasicColorIndex pickedIndex() const { return pickedIndex_; }
+    BasicColourIndex pickedIndex() const { return pickedIndex_; }
 
     // The colour on the three bars: the edited slot's working colour.
     Rgb liveColour() const;
@@ -72,7 +72,7 @@ public:
 
 private:
     void initDefaults();
-    void initBasicColors();
+    void initBasicColours();
     void loadSlotToScrolls();
     void saveScrollsToSlot();
     void refreshAll();
@@ -101,6 +101,7 @@ private:
     void setPreview(Rgb colour);
     void setSampleBack(Slot slot, Rgb colour);
     void setSampleFore(Slot slot, Rgb colour);
+    void setSampleColour(Slot slot, Rgb SampleLabelModel::*side, Rgb colour);
     void simulateChangedSamples();
 
     // Runs one user action and returns what it changed.
@@ -116,11 +117,11 @@ private:
         return changes_;
     }
 
-    std::array<ColorSlot, 5> slots_{};
+    std::array<Rgb, 5> slots_{};
     std::optional<Slot> editSlot_;
     std::optional<Slot> shownSlot_;
     bool pickedFlag_ = false;
-    BasicColorIndex pickedIndex_{0};
+    BasicColourIndex pickedIndex_{0};
 
     struct TagInputs {
         PageColours colours{};

@@ -32,6 +32,8 @@ constexpr Slot slotFromNumber(int number)
 
 enum class Channel : std::uint8_t { Red, Green, Blue };
 
+inline constexpr std::array<Channel, 3> allChannels{Channel::Red, Channel::Green, Channel::Blue};
+
 constexpr std::size_t channelIndex(Channel channel)
 {
     const auto index = static_cast<std::size_t>(channel);
@@ -42,9 +44,12 @@ constexpr std::size_t channelIndex(Channel channel)
 
 // The two letter-case check boxes.
 enum class CaseOption : std::uint8_t {
-    HtmlCodeUppercase,   // Check1: the tag's words
-    HexNumbersUppercase, // Check2: the letters of the colour codes
+    HtmlCodeUppercase,   // the tag's words
+    HexNumbersUppercase, // the letters of the colour codes
 };
+
+inline constexpr std::array<CaseOption, 2> allCaseOptions{CaseOption::HtmlCodeUppercase,
+                                                          CaseOption::HexNumbersUppercase};
 
 constexpr std::size_t caseOptionIndex(CaseOption option)
 {

@@ -1,5 +1,7 @@
 #include "html/body_tag.h"
 
+#include "colour/hex_code.h"
+
 #include <cstring>
 
 namespace tintwell {
@@ -49,11 +51,6 @@ constexpr TagTemplate lowerTemplate = makeTemplate(lowerWords);
 constexpr TagTemplate upperTemplate = makeTemplate(upperWords);
 static_assert(lowerTemplate.digitOffsets == upperTemplate.digitOffsets);
 
-// Setting this bit lowercases 'A' to 'F' and leaves '0' to '9' as they are.
-constexpr char lowercaseBit = 0x20;
-static_assert(('A' | lowercaseBit) == 'a' && ('F' | lowercaseBit) == 'f' && ('0' | lowercaseBit) == '0' &&
-              ('9' | lowercaseBit) == '9');
-
 } // namespace
 
 BodyTag buildBodyTag(const PageColours& colours, LetterCase words, LetterCase digits)
@@ -62,19 +59,8 @@ BodyTag buildBodyTag(const PageColours& colours, LetterCase words, LetterCase di
     BodyTag tag;
     std::memcpy(tag.chars_.data(), base.chars.data(), bodyTagLength);
 
-    const char caseBit = digits == LetterCase::Upper ? 0 : lowercaseBit;
-    const HexCodes codes = computeHexCodes(colours);
-    for (std::size_t slot = 0; slot < codes.size(); ++slot) {
-        const HexCode& code = codes[slot];
-        char* out = tag.chars_.data() + base.digitOffsets[slot];
-        auto put = [caseBit](char digit) { return static_cast<char>(digit | caseBit); };
-        out[0] = put(code.redHex[0]);
-        out[1] = put(code.redHex[1]);
-        out[2] = put(code.greenHex[0]);
-        out[3] = put(code.greenHex[1]);
-        out[4] = put(code.blueHex[0]);
-        out[5] = put(code.blueHex[1]);
-    }
+    for (std::size_t slot = 0; slot < colours.size(); ++slot)
+        std::memcpy(tag.chars_.data() + base.digitOffsets[slot], hexCode(colours[slot], digits).digits(), 6);
     return tag;
 }
 

@@ -120,14 +120,7 @@ std::optional<Rgb> bareHexCode(std::string_view text)
 
 constexpr std::string_view slotNames[] = {"background", "text", "link", "visited link", "active link"};
 
-std::string hexOf(Rgb colour)
-{
-    std::string out = "#";
-    for (std::uint8_t channel : {colour.red, colour.green, colour.blue})
-        for (char digit : twoDigitHex(channel))
-            out += digit;
-    return out;
-}
+std::string hexOf(Rgb colour) { return std::string(hexCode(colour, LetterCase::Upper).text()); }
 
 } // namespace
 

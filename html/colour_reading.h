@@ -1,7 +1,7 @@
 #pragma once
 
-#include "html/colour.h"
-#include "html/hex_codes.h"
+#include "colour/rgb.h"
+#include "colour/hex_code.h"
 
 #include <array>
 #include <cstddef>

@@ -1,16 +1,13 @@
 #include "html/css_rules.h"
 
+#include "colour/hex_code.h"
+
 namespace tintwell {
 namespace {
 
 void appendColour(std::string& out, Rgb colour, LetterCase digits)
 {
-    // Setting this bit lowercases 'A' to 'F' and leaves '0' to '9' as they are.
-    const char caseBit = digits == LetterCase::Upper ? 0 : 0x20;
-    out += '#';
-    for (std::uint8_t channel : {colour.red, colour.green, colour.blue})
-        for (char digit : twoDigitHex(channel))
-            out += static_cast<char>(digit | caseBit);
+    out += hexCode(colour, digits).text();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "html/colour.h"
+#include "colour/rgb.h"
 
 #include <optional>
 #include <string_view>

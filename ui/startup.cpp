@@ -1,8 +1,8 @@
 #include "ui/startup.h"
 
-#include "ui/main_window.h"
-#include "ui/quit_on_signals.h"
-#include "ui/x11_window_icon.h"
+#include "ui/windows/main_window.h"
+#include "ui/platform/quit_on_signals.h"
+#include "ui/platform/x11_window_icon.h"
 
 #include <QApplication>
 #include <QString>
@@ -103,9 +103,9 @@ void begin() { previous = qInstallMessageHandler(&hold); }
 void configureApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tintwell"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tintwell"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tintwell.Tintwell"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TINTWELL_APP_ID));
 }
 
 int runTintwell(int& argc, char** argv)

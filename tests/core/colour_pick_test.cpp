@@ -61,7 +61,7 @@ TEST_P(ColourPickTest, EndsAsIfTheUserHadSetTheThreeBars)
     EXPECT_EQ(picked.liveColour(), row.picked);
     EXPECT_NE(picked.controls().htmlCode, tagBefore);
     EXPECT_TRUE(changes.contains(Control::HtmlCode));
-    EXPECT_TRUE(changes.contains(Control::Picture17));
+    EXPECT_TRUE(changes.contains(Control::Preview));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickRow{"BackgroundAtStartUp", [](Editor&) {}, {18, 52, 86}},
         PickRow{"OneChannelOnly", [](Editor&) {}, {128, 0, 1}},
         PickRow{"LinkColour", [](Editor& e) { e.optionClicked(Slot::Link); }, {255, 255, 255}},
-        PickRow{"RightAfterASwatch", [](Editor& e) { e.swatchClicked(BasicColorIndex(8)); }, {1, 2, 3}},
+        PickRow{"RightAfterASwatch", [](Editor& e) { e.swatchClicked(BasicColourIndex(8)); }, {1, 2, 3}},
         PickRow{"TextAfterEditingTheBackground",
                 [](Editor& e) {
                     e.barChanged(Channel::Green, 200);

@@ -175,10 +175,7 @@ TEST(EditorModel, RandomUseAgreesWithTheReference)
             const int current = channel == 0 ? ref.live.r : channel == 1 ? ref.live.g : ref.live.b;
             const int value = below(4) == 0 ? below(300) - 20 : current + below(5) - 2;
             action = "bar " + std::to_string(channel) + " to " + std::to_string(value);
-            if (below(2))
-                editor.barChanged(static_cast<Channel>(channel), value);
-            else
-                editor.barScrolled(static_cast<Channel>(channel), value);
+            editor.barChanged(static_cast<Channel>(channel), value);
             ref.moveBar(channel, value);
             break;
         }
@@ -198,7 +195,7 @@ TEST(EditorModel, RandomUseAgreesWithTheReference)
         case 5: {
             const int index = below(16);
             action = "swatch " + std::to_string(index);
-            editor.swatchClicked(BasicColorIndex(index));
+            editor.swatchClicked(BasicColourIndex(index));
             ref.pick(index);
             break;
         }

@@ -1,4 +1,4 @@
-#include "core/contrast.h"
+#include "colour/contrast.h"
 #include "core/editor.h"
 
 #include <gtest/gtest.h>
@@ -100,8 +100,8 @@ TEST(EditorBars, ClampToTheBarRangeAndRefreshEverything)
 {
     Editor e = started();
     e.barChanged(Channel::Red, 300);
-    e.barScrolled(Channel::Green, -4);
-    e.barScrolled(Channel::Blue, 7);
+    e.barChanged(Channel::Green, -4);
+    e.barChanged(Channel::Blue, 7);
     EXPECT_EQ(bars(e), (Rgb{255, 0, 7}));
     EXPECT_EQ(captions(e), (std::array<std::string, 3>{"255", "0", "7"}));
     EXPECT_EQ(e.controls().preview, (Rgb{255, 0, 7}));
@@ -114,16 +114,16 @@ TEST(EditorBars, ReportOnlyWhatABarStepChanged)
 {
     Editor e = started();
     e.optionClicked(Slot::Text);
-    const ChangeSet changes = e.barScrolled(Channel::Red, 1);
-    for (Control c : {Control::RedScroll, Control::RedValue, Control::Picture17, Control::HtmlCode,
-                      Control::Txt1})
+    const ChangeSet changes = e.barChanged(Channel::Red, 1);
+    for (Control c : {Control::RedScroll, Control::RedValue, Control::Preview, Control::HtmlCode,
+                      Control::SampleText})
         EXPECT_TRUE(changes.contains(c)) << static_cast<int>(c);
     for (Control c : {Control::GreenScroll, Control::BlueScroll, Control::GreenValue,
-                      Control::BlueValue, Control::Txt0, Control::Txt2, Control::Txt3,
-                      Control::Txt4, Control::OptionButtons, Control::Check1, Control::Check2,
+                      Control::BlueValue, Control::SampleBackground, Control::SampleLink, Control::SampleVisitedLink,
+                      Control::SampleActiveLink, Control::OptionButtons, Control::TagWordsCase, Control::HexDigitsCase,
                       Control::Swatches})
         EXPECT_FALSE(changes.contains(c)) << static_cast<int>(c);
-    EXPECT_TRUE(e.barScrolled(Channel::Red, 1).empty()) << "the same position is no change";
+    EXPECT_TRUE(e.barChanged(Channel::Red, 1).empty()) << "the same position is no change";
 }
 
 enum class SwitchBy { Option, SampleLine };
@@ -230,7 +230,7 @@ TEST_P(EditorSwatchPick, PutsTheRowOnTheBarsAndTheSwatchColourOnScreen)
     const PickRow row = GetParam();
     Editor e = started();
     e.optionClicked(row.edited);
-    e.swatchClicked(BasicColorIndex(row.index));
+    e.swatchClicked(BasicColourIndex(row.index));
 
     std::array<Rgb, 5> tagColours = startUp;
     tagColours[slotIndex(row.edited)] = row.onBars;
@@ -242,7 +242,7 @@ TEST_P(EditorSwatchPick, PutsTheRowOnTheBarsAndTheSwatchColourOnScreen)
     EXPECT_EQ(e.controls().htmlCode, expectedTag(tagColours));
     EXPECT_EQ(e.controls().preview, row.shown);
     EXPECT_FALSE(e.pickedFlag());
-    EXPECT_EQ(e.pickedIndex(), BasicColorIndex(row.index));
+    EXPECT_EQ(e.pickedIndex(), BasicColourIndex(row.index));
     for (Slot s : allSlots) {
         const SampleLabelModel& sample = e.controls().sample(s);
         if (row.edited == Slot::Background) {
@@ -273,13 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditorSwatchPick, LightGreyTwiceRepaintsTheSwatchColourOnly)
 {
     Editor e = started();
-    e.swatchClicked(BasicColorIndex(7));
+    e.swatchClicked(BasicColourIndex(7));
     e.caseOptionClicked(CaseOption::HexNumbersUppercase, false); // normal refresh: preview back to 195
     ASSERT_EQ(e.controls().preview, (Rgb{195, 195, 195}));
-    const ChangeSet again = e.swatchClicked(BasicColorIndex(7));
+    const ChangeSet again = e.swatchClicked(BasicColourIndex(7));
     EXPECT_FALSE(again.contains(Control::RedScroll));
     EXPECT_FALSE(again.contains(Control::HtmlCode));
-    EXPECT_TRUE(again.contains(Control::Picture17));
+    EXPECT_TRUE(again.contains(Control::Preview));
     EXPECT_EQ(e.controls().preview, (Rgb{192, 192, 192}));
     EXPECT_EQ(e.controls().sample(Slot::Text).back, (Rgb{192, 192, 192}));
 }
@@ -288,7 +288,7 @@ TEST(EditorSwatchPick, CaseTogglesAfterAPickRebuildTheTag)
 {
     Editor e = started();
     e.optionClicked(Slot::Text);
-    e.swatchClicked(BasicColorIndex(7));
+    e.swatchClicked(BasicColourIndex(7));
     const std::array<Rgb, 5> colours{darkRed, Rgb{195, 195, 195}, cyan, yellow, magenta};
     e.caseOptionClicked(CaseOption::HexNumbersUppercase, false);
     EXPECT_EQ(e.controls().htmlCode, expectedTag(colours, false, false));
@@ -300,8 +300,8 @@ TEST(EditorSwatchPick, CaseTogglesAfterAPickRebuildTheTag)
 TEST(EditorSwatchPick, ADragAfterAPickFollowsTheBarAgain)
 {
     Editor e = started();
-    e.swatchClicked(BasicColorIndex(7));
-    e.barScrolled(Channel::Green, 196);
+    e.swatchClicked(BasicColourIndex(7));
+    e.barChanged(Channel::Green, 196);
     EXPECT_EQ(e.controls().preview, (Rgb{195, 196, 195}));
     for (Slot s : allSlots)
         EXPECT_EQ(e.controls().sample(s).back, (Rgb{195, 196, 195}));
@@ -311,7 +311,7 @@ TEST(EditorSwatchPick, APickedColourComesBackAfterASlotRoundTrip)
 {
     Editor e = started();
     e.optionClicked(Slot::Text);
-    e.swatchClicked(BasicColorIndex(10));
+    e.swatchClicked(BasicColourIndex(10));
     e.optionClicked(Slot::Background);
     e.optionClicked(Slot::Text);
     EXPECT_EQ(bars(e), (Rgb{0, 255, 0}));
@@ -322,8 +322,8 @@ TEST(EditorArguments, OutOfRangeSlotsAndIndicesAreRefused)
     Editor e = started();
     EXPECT_THROW(e.optionClicked(static_cast<Slot>(0)), std::out_of_range);
     EXPECT_THROW(e.sampleClicked(static_cast<Slot>(6)), std::out_of_range);
-    EXPECT_THROW(BasicColorIndex(16), std::out_of_range);
-    EXPECT_THROW(BasicColorIndex(-1), std::out_of_range);
+    EXPECT_THROW(BasicColourIndex(16), std::out_of_range);
+    EXPECT_THROW(BasicColourIndex(-1), std::out_of_range);
     EXPECT_THROW(e.barChanged(static_cast<Channel>(3), 5), std::out_of_range);
     EXPECT_EQ(e.controls().htmlCode, expectedTag(startUp)) << "a refused call changes nothing";
 }
@@ -336,10 +336,10 @@ TEST(EditorVision, PaintsOnlyTheSampleWindowAsTheReaderSeesIt)
     Editor e = started();
     const std::string tag = e.controls().htmlCode;
     const ChangeSet changes = e.visionChosen(Vision::Deuteranopia);
-    for (Control c : {Control::ViewMenu, Control::Frame5, Control::Txt0, Control::Txt1, Control::Txt2,
-                      Control::Txt3, Control::Txt4})
+    for (Control c : {Control::ViewMenu, Control::SampleCaption, Control::SampleBackground, Control::SampleText, Control::SampleLink,
+                      Control::SampleVisitedLink, Control::SampleActiveLink})
         EXPECT_TRUE(changes.contains(c)) << static_cast<int>(c);
-    for (Control c : {Control::RedScroll, Control::RedValue, Control::Picture17, Control::HtmlCode,
+    for (Control c : {Control::RedScroll, Control::RedValue, Control::Preview, Control::HtmlCode,
                       Control::Swatches, Control::OptionButtons})
         EXPECT_FALSE(changes.contains(c)) << static_cast<int>(c);
 
@@ -364,7 +364,7 @@ TEST(EditorVision, ARefreshWhileSimulatingPaintsTheSimulatedColour)
 {
     Editor e = started();
     e.visionChosen(Vision::Deuteranopia);
-    e.swatchClicked(BasicColorIndex(12)); // light red onto the background
+    e.swatchClicked(BasicColourIndex(12)); // light red onto the background
     EXPECT_EQ(e.controls().shownSample(Slot::Text).back, (Rgb{0xA3, 0x90, 0x00}));
     EXPECT_EQ(e.controls().sample(Slot::Text).back, (Rgb{255, 0, 0}));
     EXPECT_EQ(e.controls().preview, (Rgb{255, 0, 0}));
@@ -381,7 +381,7 @@ TEST(EditorVision, NormalVisionBringsBackWhatWasPainted)
     // Light grey shows 192 though the bars hold 195: a simulation and back
     // must not repaint the page from the bars.
     Editor e = started();
-    e.swatchClicked(BasicColorIndex(7));
+    e.swatchClicked(BasicColourIndex(7));
     e.visionChosen(Vision::Achromatopsia);
     EXPECT_EQ(e.controls().shownSample(Slot::Background).back, (Rgb{192, 192, 192}));
     EXPECT_EQ(e.controls().shownSample(Slot::ActiveLink).fore, (Rgb{0x91, 0x91, 0x91}));
@@ -420,7 +420,7 @@ TEST(EditorNearestReadable, MovesTheBarsAsTheUserWould)
     const Rgb suggested{0x52, 0xB5, 0xB5}; // teal on maroon, 2.29:1 -> 4.50:1
     EXPECT_EQ(bars(e), suggested);
     for (Control c : {Control::RedScroll, Control::GreenScroll, Control::BlueScroll, Control::RedValue,
-                      Control::Picture17, Control::HtmlCode, Control::Txt1})
+                      Control::Preview, Control::HtmlCode, Control::SampleText})
         EXPECT_TRUE(changes.contains(c)) << static_cast<int>(c);
     EXPECT_EQ(e.controls().htmlCode, expectedTag({darkRed, suggested, cyan, yellow, magenta}));
     EXPECT_EQ(e.storedSlot(Slot::Text), teal) << "stored only when the user turns to another slot";
@@ -436,7 +436,7 @@ TEST(EditorNearestReadable, LeavesNoPickPending)
     // After light grey the preview shows 192; the suggestion is what the bars hold.
     Editor e = started();
     e.optionClicked(Slot::Text);
-    e.swatchClicked(BasicColorIndex(7));
+    e.swatchClicked(BasicColourIndex(7));
     ASSERT_EQ(e.nearestReadable(Slot::Text, ReadableGoal::AAA).outcome, Readability::Suggested);
     e.nearestReadableChosen(ReadableGoal::AAA);
     EXPECT_FALSE(e.pickedFlag());

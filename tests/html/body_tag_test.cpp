@@ -1,5 +1,4 @@
 #include "html/body_tag.h"
-#include "html/hex_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,38 +6,6 @@
 
 namespace tintwell {
 namespace {
-
-struct HexRow {
-    int value;
-    const char* code;
-};
-
-class TwoDigitHexTest : public testing::TestWithParam<HexRow> {};
-
-TEST_P(TwoDigitHexTest, IsTwoUppercaseDigits)
-{
-    const HexRow row = GetParam();
-    const TwoDigitHex hex = twoDigitHex(static_cast<std::uint8_t>(row.value));
-    EXPECT_EQ(std::string(hex.begin(), hex.end()), row.code);
-}
-
-INSTANTIATE_TEST_SUITE_P(Boundaries, TwoDigitHexTest,
-                         testing::Values(HexRow{0, "00"}, HexRow{5, "05"}, HexRow{9, "09"},
-                                         HexRow{10, "0A"}, HexRow{15, "0F"}, HexRow{16, "10"},
-                                         HexRow{128, "80"}, HexRow{171, "AB"},
-                                         HexRow{254, "FE"}, HexRow{255, "FF"}),
-                         [](const auto& p) { return "value_" + std::to_string(p.param.value); });
-
-TEST(ComputeHexCodes, CoversEveryChannelOfEverySlotInOrder)
-{
-    const PageColours colours{{{1, 171, 205}, {0, 5, 15}, {16, 32, 48}, {255, 254, 253}, {0, 0, 0}}};
-    const HexCodes codes = computeHexCodes(colours);
-    std::string joined;
-    for (const HexCode& code : codes)
-        for (const TwoDigitHex& hex : {code.redHex, code.greenHex, code.blueHex})
-            joined.append(hex.begin(), hex.end());
-    EXPECT_EQ(joined, "01ABCD" "00050F" "102030" "FFFEFD" "000000");
-}
 
 const PageColours startUpColours{{{128, 0, 0}, {0, 128, 128}, {0, 255, 255}, {255, 255, 0}, {255, 0, 255}}};
 

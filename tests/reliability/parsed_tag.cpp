@@ -1,6 +1,6 @@
 #include "parsed_tag.h"
 
-#include "core/vision.h"
+#include "colour/vision.h"
 
 #include <cstdint>
 #include <regex>

@@ -2,9 +2,9 @@
 // Qt's offscreen platform.
 
 #include "shown_main_window.h"
-#include "ui/main_window.h"
-#include "ui/portal_colour_picker.h"
-#include "ui/screen_picker.h"
+#include "ui/windows/main_window.h"
+#include "ui/platform/portal_colour_picker.h"
+#include "ui/platform/screen_picker.h"
 #include "ui/startup.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ui/about_window.h"
-#include "ui/colour_box.h"
+#include "ui/windows/about_window.h"
+#include "ui/widgets/colour_box.h"
 #include "shown_main_window.h"
-#include "ui/main_window.h"
+#include "ui/windows/main_window.h"
 #include "ui/startup.h"
 
 #include <QAccessible>
@@ -50,6 +50,8 @@ private slots:
     void viewMenuShowsTheSampleWindowAsEachReaderSeesIt();
     void altVChoosesASimulationAndTheLinesSayWhatItsReaderSees();
     void nearestReadableFromTheEditMenu();
+    void thePickEntryFollowsTheChosenPickService_data();
+    void thePickEntryFollowsTheChosenPickService();
     void nearestReadableFromALinesContextMenu();
     void aboutIsCentredModalAndIgnoresEsc();
     void aboutPositionFollowsTheFormula_data();
@@ -462,6 +464,36 @@ void MainWindowTest::altVChoosesASimulationAndTheLinesSayWhatItsReaderSees()
     QCOMPARE(tip("txt1"), "Contrast with the background 2.29:1" + dash + "fails AA and AAA");
     QCOMPARE(control<QGroupBox>("Frame5")->title(), QStringLiteral("Sample Window"));
     QCOMPARE(back("txt0"), QColor(128, 0, 0));
+}
+
+void MainWindowTest::thePickEntryFollowsTheChosenPickService_data()
+{
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<bool>("enabled");
+    // These tests run with a session bus address where no bus listens.
+    QTest::newRow("x11 capture can always read the screen") << QByteArray("x11") << true;
+    QTest::newRow("portal without a bus is unavailable") << QByteArray("portal") << false;
+}
+
+void MainWindowTest::thePickEntryFollowsTheChosenPickService()
+{
+    QFETCH(QByteArray, forced);
+    QFETCH(bool, enabled);
+    qputenv("TINTWELL_COLOUR_PICK", forced);
+    auto* edit = control<QMenu>("mnuEdit");
+    auto* pick = window_->findChild<QAction*>("mnuPickColor");
+    edit->popup(window_->mapToGlobal(QPoint(40, 20)));
+    QTRY_VERIFY(edit->isVisible());
+    edit->hide();
+    qunsetenv("TINTWELL_COLOUR_PICK");
+    if (enabled) {
+        QTest::qWait(50);
+        QVERIFY(pick->isEnabled());
+    } else {
+        QTRY_VERIFY(!pick->isEnabled());
+        QVERIFY(pick->statusTip().startsWith(QStringLiteral("Disabled: ")));
+        QCOMPARE(pick->toolTip(), pick->statusTip());
+    }
 }
 
 void MainWindowTest::nearestReadableFromTheEditMenu()

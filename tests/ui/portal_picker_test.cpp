@@ -6,7 +6,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
-#include "ui/portal_colour_picker.h"
+#include "ui/platform/portal_colour_picker.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

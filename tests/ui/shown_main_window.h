@@ -3,7 +3,7 @@
 // The main window as the window tests use it: loaded, shown and active, with
 // its controls found by their names.
 
-#include "ui/main_window.h"
+#include "ui/windows/main_window.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the colour-maths tables share: colours written as 0xRRGGBB, and each
+// row named after its case.
+
+#include "colour/rgb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tintwell::colourcases {
+
+// Places in PageColours.
+constexpr std::size_t backgroundIndex = 0;
+constexpr std::size_t textIndex = 1;
+constexpr std::size_t linkIndex = 2;
+
+constexpr Rgb rgb(std::uint32_t hex)
+{
+    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
+            static_cast<std::uint8_t>(hex)};
+}
+
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+} // namespace tintwell::colourcases

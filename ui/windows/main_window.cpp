@@ -1,0 +1,456 @@
+#include "ui/windows/main_window.h"
+
+#include "ui/windows/about_window.h"
+#include "ui/widgets/colour_box.h"
+#include "ui/windows/contrast_text.h"
+#include "ui/platform/colour_pick_service.h"
+#include "ui/widgets/sample_label.h"
+#include "ui/widgets/twips.h"
+
+#include <QAccessible>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace tintwell {
+namespace {
+
+QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
+
+QString toQString(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmTintwell"));
+    setWindowTitle(tr("Tintwell"));
+    createControls();
+    createActions();
+    createMenus();
+    setTabOrder();
+    setAccessibleNames();
+    connectControls();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The client area below the menu bar starts 855 by 1050 twips from the screen's corner.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(twipsToPixels(855), twipsToPixels(1050) - menuHeight, client_->width(),
+                client_->height() + menuHeight);
+    scrolls_[0]->setFocus();
+}
+
+void MainWindow::createActions()
+{
+    loadAction_ = new QAction(tr("&Load Background Pic"), this);
+    loadAction_->setObjectName(QStringLiteral("mnuLoad"));
+    loadAction_->setEnabled(false);
+
+    exitAction_ = new QAction(tr("&Exit"), this);
+    exitAction_->setObjectName(QStringLiteral("mnuExit"));
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+
+    copyAction_ = new QAction(tr("&Copy HTML Code"), this);
+    copyAction_->setObjectName(QStringLiteral("mnuCopy"));
+    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copyAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(copyAction_, &QAction::triggered, this, &MainWindow::copyHtmlCode);
+
+    copyCssAction_ = new QAction(tr("Copy C&SS"), this);
+    copyCssAction_->setObjectName(QStringLiteral("mnuCopyCss"));
+    copyCssAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyCssAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(copyCssAction_, &QAction::triggered, this, &MainWindow::copyCss);
+
+    pickAction_ = new QAction(tr("&Pick Color from Screen"), this);
+    pickAction_->setObjectName(QStringLiteral("mnuPickColor"));
+    pickAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    pickAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(pickAction_, &QAction::triggered, this, &MainWindow::pickColourFromScreen);
+    const QString readableTexts[] = {tr("&Nearest Readable Color (AA)"), tr("Nearest &Readable Color (AAA)")};
+    const char* readableNames[] = {"mnuReadableAA", "mnuReadableAAA"};
+    const char* lineReadableNames[] = {"mnuLineReadableAA", "mnuLineReadableAAA"};
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        const ReadableGoal goal = goals[i];
+        readableActions_[i] = new QAction(readableTexts[i], this);
+        readableActions_[i]->setObjectName(QString::fromLatin1(readableNames[i]));
+        connect(readableActions_[i], &QAction::triggered, this,
+                [this, goal] { apply(editor_.nearestReadableChosen(goal)); });
+
+        lineReadableActions_[i] = new QAction(readableTexts[i], this);
+        lineReadableActions_[i]->setObjectName(QString::fromLatin1(lineReadableNames[i]));
+        connect(lineReadableActions_[i], &QAction::triggered, this,
+                [this, goal] { apply(editor_.sampleNearestReadableChosen(lineMenuSlot_, goal)); });
+    }
+
+    const struct {
+        const char* name;
+        QString text;
+    } visions[] = {
+        {"mnuNormalVision", tr("&Normal Vision")}, {"mnuProtanopia", tr("&Protanopia")},
+        {"mnuDeuteranopia", tr("&Deuteranopia")},  {"mnuTritanopia", tr("&Tritanopia")},
+        {"mnuAchromatopsia", tr("A&chromatopsia")},
+    };
+    auto* visionGroup = new QActionGroup(this);
+    visionGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (std::size_t i = 0; i < allVisions.size(); ++i) {
+        const Vision vision = allVisions[i];
+        QAction* entry = visionGroup->addAction(visions[i].text);
+        entry->setObjectName(QString::fromLatin1(visions[i].name));
+        entry->setCheckable(true);
+        entry->setChecked(editor_.controls().vision == vision);
+        connect(entry, &QAction::triggered, this, [this, vision] { apply(editor_.visionChosen(vision)); });
+        visionActions_[i] = entry;
+    }
+
+    aboutAction_ = new QAction(tr("&About"), this);
+    aboutAction_->setObjectName(QStringLiteral("mnuAbout"));
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(loadAction_);
+    file->addSeparator()->setObjectName(QStringLiteral("streck"));
+    file->addAction(exitAction_);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    edit->addAction(copyAction_);
+    edit->addAction(copyCssAction_);
+    edit->addSeparator();
+    edit->addAction(readableActions_[0]);
+    edit->addAction(readableActions_[1]);
+    edit->addSeparator();
+    edit->addAction(pickAction_);
+    // The entries' tips say why one is greyed; there is no status bar to show them.
+    edit->setToolTipsVisible(true);
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        if (const std::optional<Slot> slot = editor_.editSlot())
+            describeReadable(readableActions_, *slot);
+        // Whether picking works is asked only when someone looks for the entry.
+        colourPickService()->probe();
+    });
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    view->addActions(visionActions_[0]->actionGroup()->actions());
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(aboutAction_);
+}
+
+void MainWindow::setTabOrder()
+{
+    std::vector<QWidget*> chain{scrolls_[0], scrolls_[1], scrolls_[2], htmlCode_};
+    chain.insert(chain.end(), options_.begin(), options_.end());
+    chain.insert(chain.end(), swatches_.begin(), swatches_.end());
+    chain.insert(chain.end(), {preview_, checks_[0], checks_[1]});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindow::setAccessibleNames()
+{
+    const QString channelNames[] = {tr("Red"), tr("Green"), tr("Blue")};
+    for (std::size_t i = 0; i < 3; ++i)
+        scrolls_[i]->setAccessibleName(channelNames[i]);
+    const QString colourNames[] = {
+        tr("Black"),      tr("Blue"),        tr("Green"),      tr("Cyan"),
+        tr("Red"),        tr("Magenta"),     tr("Dark yellow"), tr("Light grey"),
+        tr("Dark grey"),  tr("Light blue"),  tr("Light green"), tr("Light cyan"),
+        tr("Light red"),  tr("Light magenta"), tr("Yellow"),    tr("White"),
+    };
+    for (std::size_t i = 0; i < 16; ++i) {
+        swatches_[i]->setAccessibleName(tr("Basic color %1").arg(colourNames[i]));
+        swatches_[i]->setAccessibleDescription(tr("Press Space to use this color"));
+    }
+    preview_->setAccessibleName(tr("Preview of the color being edited"));
+    samples_[0]->setAccessibleName(tr("Sample page background"));
+    // Not "HTML code": the frame around it is read with that caption already.
+    htmlCode_->setAccessibleName(tr("Body tag"));
+}
+
+void MainWindow::connectControls()
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        QScrollBar* bar = scrolls_[i];
+        const Channel channel = allChannels[i];
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, channel](int value) { apply(editor_.barChanged(channel, value)); });
+    }
+    // toggled, not clicked: an assistive technology's Toggle action changes
+    // the state without a click. The window's own mirroring blocks these
+    // signals. A click on the button already on toggles nothing; a switch to
+    // the slot already edited would change nothing visible either.
+    for (Slot slot : allSlots) {
+        connect(options_[slotIndex(slot)], &QRadioButton::toggled, this, [this, slot](bool on) {
+            if (on)
+                apply(editor_.optionClicked(slot));
+        });
+        connect(samples_[slotIndex(slot)], &SampleLabel::clicked, this,
+                [this, slot] { apply(editor_.sampleClicked(slot)); });
+        SampleLabel* line = samples_[slotIndex(slot)];
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(line, &QWidget::customContextMenuRequested, this,
+                [this, slot, line](QPoint at) { showLineMenu(slot, line->mapToGlobal(at)); });
+    }
+    for (CaseOption option : allCaseOptions)
+        connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
+                [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
+    for (int n = 0; n < 16; ++n)
+        connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,
+                [this, n] { apply(editor_.swatchClicked(BasicColourIndex(n))); });
+
+    // A read-only line edit claims Ctrl+C for its selection; the window's
+    // command copies the whole tag instead.
+    htmlCode_->installEventFilter(this);
+
+    htmlCode_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(htmlCode_, &QWidget::customContextMenuRequested, this, &MainWindow::showHtmlCodeMenu);
+    preview_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(preview_, &QWidget::customContextMenuRequested, this, &MainWindow::showPreviewMenu);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == htmlCode_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QKeySequence(key->keyCombination()) == copyAction_->shortcut())
+            return true; // left unaccepted, so the shortcut runs
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::load()
+{
+    apply(editor_.load());
+    mirrorAccessibleTexts();
+}
+
+void MainWindow::apply(ChangeSet changes)
+{
+    const Controls& c = editor_.controls();
+    for (Channel channel : allChannels) {
+        if (changes.contains(scrollControl(channel)))
+            mirrorScroll(channel);
+        if (changes.contains(valueControl(channel)))
+            valueLabels_[channelIndex(channel)]->setText(toQString(c.valueCaption(channel)));
+    }
+    if (changes.contains(Control::OptionButtons))
+        mirrorOptions();
+    for (CaseOption option : allCaseOptions) {
+        if (changes.contains(caseControl(option))) {
+            QCheckBox* box = checks_[caseOptionIndex(option)];
+            const QSignalBlocker quiet(box);
+            box->setChecked(c.checked(option));
+        }
+    }
+    if (changes.contains(Control::Preview))
+        preview_->setColour(toQColor(c.preview));
+    auto sampleChanged = [&](Slot slot) { return changes.contains(sampleControl(slot)); };
+    for (Slot slot : allSlots)
+        if (sampleChanged(slot))
+            mirrorSample(slot);
+    for (Slot slot : {Slot::Text, Slot::Link, Slot::VisitedLink, Slot::ActiveLink})
+        if (sampleChanged(slot) || (slot != Slot::Text && sampleChanged(Slot::Text)))
+            describeContrast(slot);
+    if (changes.contains(Control::Swatches))
+        for (std::size_t i = 0; i < 16; ++i)
+            swatches_[i]->setColour(toQColor(c.swatches[i]));
+    if (changes.contains(Control::ViewMenu) || changes.contains(Control::SampleCaption))
+        mirrorVision();
+    if (changes.contains(Control::HtmlCode)) {
+        htmlCode_->setText(toQString(c.htmlCode));
+        htmlCode_->setCursorPosition(0); // show the tag from its start
+    }
+    if (QAccessible::isActive())
+        mirrorAccessibleTexts();
+}
+
+void MainWindow::mirrorScroll(Channel channel)
+{
+    QScrollBar* bar = scrolls_[channelIndex(channel)];
+    const QSignalBlocker quiet(bar); // the editor has already handled this move
+    bar->setValue(editor_.controls().scroll(channel).value);
+}
+
+void MainWindow::mirrorOptions()
+{
+    const std::optional<Slot> selected = editor_.controls().selectedOption;
+    for (Slot slot : allSlots) {
+        QRadioButton* option = options_[slotIndex(slot)];
+        const QSignalBlocker quiet(option);
+        option->setChecked(selected == slot);
+        // Tab enters the group at the button that is on; the arrows move within it.
+        option->setFocusPolicy(selected == slot ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void MainWindow::mirrorSample(Slot slot)
+{
+    const SampleLabelModel& model = editor_.controls().shownSample(slot);
+    samples_[slotIndex(slot)]->setColours(toQColor(model.back), toQColor(model.fore));
+}
+
+void MainWindow::describeContrast(Slot slot)
+{
+    const Controls& c = editor_.controls();
+    auto normalText = [&](const SampleLabelModel& text) {
+        return slot == Slot::Text ? std::nullopt : std::optional<Rgb>(text.fore);
+    };
+    const SampleLabelModel& real = c.sample(slot);
+    QString text = contrastDescription(real.fore, real.back, normalText(c.sample(Slot::Text)));
+    if (c.vision != Vision::Normal) {
+        const SampleLabelModel& seen = c.seenSample(slot);
+        text += QLatin1Char('\n') + seenContrastDescription(c.vision, seen.fore, seen.back,
+                                                            normalText(c.seenSample(Slot::Text)));
+    }
+    SampleLabel* label = samples_[slotIndex(slot)];
+    label->setToolTip(text);
+    label->setAccessibleDescription(text);
+}
+
+void MainWindow::mirrorAccessibleTexts()
+{
+    const Controls& c = editor_.controls();
+    const QString channelNames[] = {tr("Red value"), tr("Green value"), tr("Blue value")};
+    for (std::size_t i = 0; i < 3; ++i)
+        valueLabels_[i]->setAccessibleName(channelNames[i] + QLatin1Char(' ') + toQString(c.valueCaptions[i]));
+    preview_->setAccessibleDescription(
+        tr("Red %1, green %2, blue %3").arg(c.preview.red).arg(c.preview.green).arg(c.preview.blue));
+}
+
+void MainWindow::mirrorVision()
+{
+    const Vision vision = editor_.controls().vision;
+    for (std::size_t i = 0; i < allVisions.size(); ++i)
+        visionActions_[i]->setChecked(allVisions[i] == vision);
+    sampleFrame_->setTitle(vision == Vision::Normal ? tr("Sample Window")
+                                                    : tr("Sample Window (%1)").arg(visionName(vision)));
+}
+
+// Worked out when a menu opens rather than on every bar step: the search
+// costs far more than a refresh, and only an open menu shows the result.
+void MainWindow::describeReadable(const std::array<QAction*, 2>& entries, Slot slot)
+{
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        const ReadableColour readable = editor_.nearestReadable(slot, goals[i]);
+        const QString tip = readableTip(slot, goals[i], readable);
+        entries[i]->setEnabled(readable.outcome == Readability::Suggested);
+        entries[i]->setStatusTip(tip);
+        entries[i]->setToolTip(tip);
+    }
+}
+
+void MainWindow::showLineMenu(Slot slot, QPoint globalPosition)
+{
+    // Made on first use, like every window that start-up does not show.
+    if (!lineMenu_) {
+        lineMenu_ = new QMenu(this);
+        lineMenu_->setObjectName(QStringLiteral("mnuSampleLine"));
+        lineMenu_->addAction(lineReadableActions_[0]);
+        lineMenu_->addAction(lineReadableActions_[1]);
+        lineMenu_->setToolTipsVisible(true);
+    }
+    lineMenuSlot_ = slot;
+    describeReadable(lineReadableActions_, slot);
+    lineMenu_->popup(globalPosition);
+}
+
+void MainWindow::copyHtmlCode()
+{
+    // setText replaces every format the clipboard held with this plain text.
+    QGuiApplication::clipboard()->setText(htmlCode_->text(), QClipboard::Clipboard);
+}
+
+AboutWindow& MainWindow::aboutWindow()
+{
+    if (!about_)
+        about_ = new AboutWindow(this);
+    return *about_;
+}
+
+void MainWindow::copyCss()
+{
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(editor_.cssRules()), QClipboard::Clipboard);
+}
+
+void MainWindow::showHtmlCodeMenu(QPoint at)
+{
+    // The line edit's own entries stay; ours comes after them.
+    QMenu* menu = htmlCode_->createStandardContextMenu();
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu->setObjectName(QStringLiteral("txtHTMLCodeMenu"));
+    menu->addSeparator();
+    menu->addAction(copyCssAction_);
+    menu->popup(htmlCode_->mapToGlobal(at));
+}
+
+void MainWindow::showPreviewMenu(QPoint at)
+{
+    if (!previewMenu_) {
+        previewMenu_ = new QMenu(this);
+        previewMenu_->setObjectName(QStringLiteral("Picture17Menu"));
+        previewMenu_->setToolTipsVisible(true);
+        previewMenu_->addAction(pickAction_);
+    }
+    colourPickService()->probe();
+    previewMenu_->popup(preview_->mapToGlobal(at));
+}
+
+ColourPickService* MainWindow::colourPickService()
+{
+    if (!colourPickService_) {
+        colourPickService_ = createColourPickService(this);
+        connect(colourPickService_, &ColourPickService::picked, this, &MainWindow::colourPicked);
+        connect(colourPickService_, &ColourPickService::unavailable, this, [this](const QString& why) {
+            pickAction_->setEnabled(false);
+            pickAction_->setStatusTip(why);
+            pickAction_->setToolTip(why);
+        });
+    }
+    return colourPickService_;
+}
+
+void MainWindow::pickColourFromScreen() { colourPickService()->pick(); }
+
+void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }
+
+void MainWindow::showAbout()
+{
+    aboutWindow().showCentred();
+    // Some window managers leave no window active after a modal dialog.
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Every way of closing the main window ends the program, About window and all.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace tintwell

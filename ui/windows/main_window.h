@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window forwards each user event on a colour control to the Editor
+// (core/editor.h) as one call, then mirrors exactly the controls that the
+// returned ChangeSet names. It decides no colour itself.
+
+#include "core/editor.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QScrollBar;
+
+namespace tintwell {
+
+class AboutWindow;
+class ColourBox;
+class ColourPickService;
+class SampleLabel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    // The load handling: sets the start-up state and writes the first tag.
+    // Runs once, before the window is first shown.
+    void load();
+
+    const Editor& editor() const { return editor_; }
+
+    // Edit > Copy HTML Code.
+    void copyHtmlCode();
+    // Edit > Copy CSS: the colours the tag holds, as CSS rules.
+    void copyCss();
+    // Edit > Pick Color from Screen: the picked colour goes onto the bars.
+    void pickColourFromScreen();
+    // Help > About.
+    void showAbout();
+    // Made on first use, as most runs never show it; hidden, not deleted, when closed.
+    AboutWindow& aboutWindow();
+    // A sample line's context menu, opened at a point on the screen.
+    void showLineMenu(Slot slot, QPoint globalPosition);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createActions();
+    void createMenus();
+    void setTabOrder();
+    void connectControls();
+    void setAccessibleNames();
+
+    void apply(ChangeSet changes);
+    void mirrorScroll(Channel channel);
+    void mirrorOptions();
+    void mirrorSample(Slot slot);
+    void describeContrast(Slot slot);
+    void mirrorAccessibleTexts();
+    void mirrorVision();
+    void describeReadable(const std::array<QAction*, 2>& entries, Slot slot);
+
+    void showHtmlCodeMenu(QPoint at);
+    void showPreviewMenu(QPoint at);
+    // Created on first use, so that start-up pays for none of it.
+    ColourPickService* colourPickService();
+    void colourPicked(Rgb colour);
+
+    Editor editor_;
+    AboutWindow* about_ = nullptr;
+
+    QWidget* client_ = nullptr;
+    QFrame* ruleUnderMenu_ = nullptr;          // Frame6
+    std::array<QScrollBar*, 3> scrolls_{};     // RedScroll, GreenScroll, BlueScroll
+    std::array<QLabel*, 3> valueLabels_{};     // RedValue, GreenValue, BlueValue
+    std::array<QRadioButton*, 5> options_{};   // optBGColor to optActive
+    std::array<QCheckBox*, 2> checks_{};       // Check1, Check2
+    std::array<ColourBox*, 16> swatches_{};    // Picture1 to Picture16
+    ColourBox* preview_ = nullptr;             // Picture17
+    std::array<SampleLabel*, 5> samples_{};    // txt0 to txt4
+    QLineEdit* htmlCode_ = nullptr;            // txtHTMLCode
+    QGroupBox* sampleFrame_ = nullptr;         // Frame5
+
+    QAction* loadAction_ = nullptr;            // mnuLoad
+    QAction* exitAction_ = nullptr;            // mnuExit
+    QAction* copyAction_ = nullptr;            // mnuCopy
+    QAction* copyCssAction_ = nullptr;         // mnuCopyCss
+    QAction* pickAction_ = nullptr;            // mnuPickColor
+    QMenu* previewMenu_ = nullptr;
+    ColourPickService* colourPickService_ = nullptr;
+    QAction* aboutAction_ = nullptr;           // mnuAbout
+    std::array<QAction*, 2> readableActions_{};     // Edit > Nearest Readable Color (AA), (AAA)
+    std::array<QAction*, 5> visionActions_{};       // View > Normal Vision to Achromatopsia
+    QMenu* lineMenu_ = nullptr;                     // a sample line's context menu
+    std::array<QAction*, 2> lineReadableActions_{}; // its two entries
+    Slot lineMenuSlot_ = Slot::Background;          // the line it was opened on
+};
+
+} // namespace tintwell
