@@ -33,11 +33,11 @@ inline void checkReading(const ColourReading& reading)
         } else {
             require(reading.edited == note.colour, "the note says what the reading sets");
         }
-        set += note.colour ? 1 : 0;
+        set += note.colour ? 1u : 0u;
     }
-    std::size_t changed = reading.edited ? 1 : 0;
+    std::size_t changed = reading.edited ? 1u : 0u;
     for (const auto& colour : reading.page)
-        changed += colour ? 1 : 0;
+        changed += colour ? 1u : 0u;
     require(set == changed, "every colour set has its note");
     require(!describe(reading).empty(), "the user is always told something");
 }
