@@ -84,4 +84,20 @@ std::string takeSummaryPath(int& argc, char** argv)
     return path;
 }
 
+int runBenchmarks(int argc, char** argv, const std::function<std::vector<Row>(const Collector&)>& summarise,
+                  const std::function<void(int&, char**, const std::function<void()>&)>& prepare)
+{
+    const std::string summaryPath = takeSummaryPath(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    prepare(argc, argv, [&] {
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        benchmark::Shutdown();
+        writeRows(summarise(collector), summaryPath);
+    });
+    return 0;
+}
+
 } // namespace tintwell::bench

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "summary_row.h"
+
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include <map>
 #include <string>
@@ -37,5 +41,14 @@ private:
 // Splits `--summary_out=FILE` off the command line, before the benchmark
 // library sees the rest; empty when it was not given.
 std::string takeSummaryPath(int& argc, char** argv);
+
+// What a benchmark binary's main does: reads the command line (`--summary_out`
+// and the library's own), calls `prepare` with what is left, runs the
+// benchmarks named and writes the rows `summarise` makes of their results.
+// Returns main's status. `prepare` may keep what the benchmarks need alive:
+// they run inside it, when it calls its argument.
+int runBenchmarks(int argc, char** argv, const std::function<std::vector<Row>(const Collector&)>& summarise,
+                  const std::function<void(int&, char**, const std::function<void()>&)>& prepare =
+                      [](int&, char**, const std::function<void()>& run) { run(); });
 
 } // namespace tintwell::bench

@@ -269,14 +269,5 @@ std::vector<Row> summarise(const Collector& results)
 
 int main(int argc, char** argv)
 {
-    using namespace tintwell::bench;
-    const std::string summaryPath = takeSummaryPath(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    writeRows(summarise(collector), summaryPath);
-    return 0;
+    return tintwell::bench::runBenchmarks(argc, argv, tintwell::bench::summarise);
 }

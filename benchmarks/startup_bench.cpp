@@ -5,8 +5,8 @@
 // and managed, and measured one second after that.
 #include "cpu_pinning.h"
 #include "map_watch.h"
-#include "private_session.h"
 #include "summary_row.h"
+#include "support/x_session.h"
 
 #include <algorithm>
 #include <csignal>
@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -58,10 +60,10 @@ double procKiB(pid_t pid, const char* file, std::string_view key)
     return 0;
 }
 
-// The harness's own environment, in the private session, on X and with a
-// runtime folder of its own, as in a desktop session; nothing of the desktop
-// the harness may have been started from.
-std::vector<std::string> childEnvironment(const PrivateSession& session, const std::string& runtimeDir)
+// The harness's own environment, in the private session: on X, with its
+// bus and XDG folders, as in a desktop session; nothing of the desktop the
+// harness may have been started from.
+std::vector<std::string> childEnvironment(const testsupport::XSession& session)
 {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -70,15 +72,34 @@ std::vector<std::string> childEnvironment(const PrivateSession& session, const s
             text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=") ||
             text.starts_with("DBUS_SESSION_BUS_ADDRESS=") || text.starts_with("AT_SPI_BUS_ADDRESS=") ||
             text.starts_with("XAUTHORITY=") || text.starts_with("QT_ACCESSIBILITY=") ||
-            text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON="))
+            text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=") || text.starts_with("XDG_CONFIG_HOME=") ||
+            text.starts_with("XDG_CACHE_HOME=") || text.starts_with("XDG_DATA_HOME="))
             continue;
         result.emplace_back(text);
     }
-    result.push_back("DISPLAY=" + session.display());
-    result.push_back("DBUS_SESSION_BUS_ADDRESS=" + session.busAddress());
+    for (const auto& [name, value] : session.environment())
+        result.push_back(name + "=" + value);
     result.push_back("QT_QPA_PLATFORM=xcb");
-    result.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
     return result;
+}
+
+// The session's servers inherit the core they are started on; the harness
+// itself then goes back to every core it had.
+std::unique_ptr<testsupport::XSession> startSession(const std::filesystem::path& dir)
+{
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    sched_getaffinity(0, sizeof own, &own);
+    pinTo(Role::Session);
+    std::unique_ptr<testsupport::XSession> session;
+    try {
+        session = std::make_unique<testsupport::XSession>(dir, testsupport::XSession::Options{.screen = "1280x1024x24"});
+    } catch (...) {
+        sched_setaffinity(0, sizeof own, &own);
+        throw;
+    }
+    sched_setaffinity(0, sizeof own, &own);
+    return session;
 }
 
 // The CPU time of a running process, all its threads, in nanoseconds.
@@ -251,39 +272,36 @@ int main(int argc, char** argv)
         std::cerr << "startup_bench: cannot make a folder for the session\n";
         return 1;
     }
-    const std::string runtimeDir = std::string(dir) + "/runtime";
-    mkdir(runtimeDir.c_str(), 0700);
     int status = 0;
-    {
-        const PrivateSession session(dir);
-        MapWatch watch(session.display().c_str());
-        if (!session.error().empty() || !watch.connected()) {
-            std::cerr << "startup_bench: " << (session.error().empty() ? "cannot watch the display" : session.error())
-                      << "\n";
-            status = 1;
-        } else {
-            const auto env = childEnvironment(session, runtimeDir);
-            // One untimed start of each fills the page cache and the server's
-            // caches; then they take turns, the order turning every round.
-            std::vector<Program*> programs{&window, &widgets};
-            if (tintwell.error.empty())
-                programs.push_back(&tintwell);
-            for (int round = -1; round < runs; ++round) {
-                std::rotate(programs.begin(), programs.begin() + 1, programs.end());
-                for (Program* program : programs) {
-                    if (!program->error.empty())
-                        continue;
-                    const auto sample = runOnce(watch, program->path, env, program->error);
-                    if (sample && round >= 0) {
-                        program->samples.push_back(*sample);
-                        std::cout << program->name << " run " << round + 1 << ": mapped after "
-                                  << formatNs(sample->startupNs) << ", CPU " << formatNs(sample->cpuNs) << ", VmRSS "
-                                  << formatMiB(sample->rssKiB) << ", PSS " << formatMiB(sample->pssKiB) << "\n";
-                    }
+    try {
+        const std::unique_ptr<tintwell::testsupport::XSession> session = startSession(dir);
+        MapWatch watch(session->display().c_str());
+        if (!watch.connected())
+            throw std::runtime_error("cannot watch the display");
+        const auto env = childEnvironment(*session);
+        // One untimed start of each fills the page cache and the server's
+        // caches; then they take turns, the order turning every round.
+        std::vector<Program*> programs{&window, &widgets};
+        if (tintwell.error.empty())
+            programs.push_back(&tintwell);
+        for (int round = -1; round < runs; ++round) {
+            std::rotate(programs.begin(), programs.begin() + 1, programs.end());
+            for (Program* program : programs) {
+                if (!program->error.empty())
+                    continue;
+                const auto sample = runOnce(watch, program->path, env, program->error);
+                if (sample && round >= 0) {
+                    program->samples.push_back(*sample);
+                    std::cout << program->name << " run " << round + 1 << ": mapped after "
+                              << formatNs(sample->startupNs) << ", CPU " << formatNs(sample->cpuNs) << ", VmRSS "
+                              << formatMiB(sample->rssKiB) << ", PSS " << formatMiB(sample->pssKiB) << "\n";
                 }
             }
-            writeRows(summarise(tintwell, window, widgets, Goals{}), summaryPath);
         }
+        writeRows(summarise(tintwell, window, widgets, Goals{}), summaryPath);
+    } catch (const std::exception& e) {
+        std::cerr << "startup_bench: " << e.what() << "\n";
+        status = 1;
     }
     std::filesystem::remove_all(dir);
     return status;

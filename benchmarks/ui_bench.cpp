@@ -247,26 +247,19 @@ std::vector<Row> summarise(const Collector& results)
 int main(int argc, char** argv)
 {
     using namespace tintwell::bench;
-    const std::string summaryPath = takeSummaryPath(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // The figures are defined for the offscreen platform: no display, no compositor.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tintwell::configureApplication();
+    return runBenchmarks(argc, argv, summarise, [](int& qtArgc, char** qtArgv, const std::function<void()>& run) {
+        // The figures are defined for the offscreen platform: no display, no compositor.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(qtArgc, qtArgv);
+        tintwell::configureApplication();
 
-    Windows windows;
-    windows.main.load();
-    windows.floor.show();
-    windows.main.show();
-    paintPending();
-    registerFloor(windows);
-    registerMainWindow(windows);
-
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    writeRows(summarise(collector), summaryPath);
-    return 0;
+        Windows windows;
+        windows.main.load();
+        windows.floor.show();
+        windows.main.show();
+        paintPending();
+        registerFloor(windows);
+        registerMainWindow(windows);
+        run();
+    });
 }

@@ -3,12 +3,12 @@
 // private session bus; accessibility is switched on as a screen reader does
 // it, through org.a11y.Status. This process is the AT-SPI client.
 
-#include "e2e/running_tintwell.h"
 #include "support/dbus_session.h"
 #include "support/private_dirs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
+#include "support/tintwell_test.h"
 
 #include <gtest/gtest.h>
 
@@ -242,25 +242,25 @@ struct ActionCase {
 
 void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
 
-class TintwellAccessibility : public e2e::RunningTintwell {
+class TintwellAccessibility : public RunningTintwell {
 protected:
     static void SetUpTestSuite()
     {
         RunningTintwell::SetUpTestSuite();
-        if (!x_)
+        XSession* session = sharedSession();
+        if (!session)
             return;
         try {
-            setActivationEnvironment(session_->environment());
-            const std::string a11yBus = switchOnAccessibility(session_->environment());
+            setActivationEnvironment(session->environment());
+            const std::string a11yBus = switchOnAccessibility(session->environment());
             // This process is the screen reader: it reads the test's own buses only.
             setenv("AT_SPI_BUS_ADDRESS", a11yBus.c_str(), 1);
-            setenv("DBUS_SESSION_BUS_ADDRESS", session_->bus().address().c_str(), 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", session->bus().address().c_str(), 1);
             unsetenv("DISPLAY");
             if (atspi_init() > 1)
                 throw std::runtime_error("atspi_init failed");
         } catch (const std::exception& e) {
-            startError_ = e.what();
-            x_.reset(); // so that every test fails with the reason
+            sharedSessionFailed(e.what()); // so that every test fails with the reason
         }
     }
 
@@ -271,7 +271,7 @@ protected:
         RunningTintwell::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(eventually([&] { return (application_ = findApplication()) != nullptr || !app_->running(); }, 30s))
+        ASSERT_TRUE(eventually([&] { return (application_ = findApplication()) != nullptr || !app_->program().running(); }, 30s))
             << "Tintwell did not appear on the accessibility bus";
         ASSERT_TRUE(application_) << "Tintwell ended";
         // The tree is complete once the tag has been written.

@@ -4,14 +4,8 @@
 // pixels: window size and place, a swatch click at its scaled place, the
 // copied tag, the scaled preview, the window icon and the About logo.
 
-#include "end_of_test.h"
-#include "image.h"
-#include "support/layout.h"
-#include "support/process.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
+#include "support/image.h"
+#include "support/tintwell_test.h"
 
 #include <gtest/gtest.h>
 
@@ -72,37 +66,16 @@ const std::string lightRedTag =
                                          << first.str();
 }
 
-class HighResolution : public ::testing::TestWithParam<Resolution> {
+class HighResolution : public TintwellTest, public ::testing::WithParamInterface<Resolution> {
 protected:
     void SetUp() override
     {
         const int dpi = GetParam().dpi;
-        dir_ = std::make_unique<TempDir>("tintwell-desktop");
         // Room for the window at twice its size.
-        session_ = std::make_unique<XSession>(
-            dir_->path(), XSession::Options{.screen = "2048x1536x24", .dpi = dpi, .xftDpi = dpi});
-        Environment env = session_->environment();
-        env.emplace_back("WAYLAND_DISPLAY", ""); // X only, even under a Wayland desktop
-        x_ = std::make_unique<XTools>(std::move(env));
-        log_ = dir_->path() / "tintwell.log";
-        app_ = startTintwell(x_->environment(), "xcb", TINTWELL_LSAN_SUPPRESSIONS, log_);
-        window_ = waitForMainWindow(*x_, *app_, 30s);
-        ASSERT_FALSE(window_.empty()) << "no Tintwell window";
-        ASSERT_TRUE(eventually([&] { return x_->activeWindow() == window_; }))
-            << "the main window did not become active";
-    }
-
-    void TearDown() override
-    {
-        endTintwell(app_, log_);
-        x_.reset();
-        session_.reset();
-        dir_.reset();
-    }
-
-    Image screenshot() const
-    {
-        return decodeNetpbm(x_->must({"import", "-window", "root", "-depth", "8", "pam:-"}));
+        ASSERT_NO_THROW(startSession("tintwell-desktop",
+                                     XSession::Options{.screen = "2048x1536x24", .dpi = dpi, .xftDpi = dpi}));
+        // X only, even under a Wayland desktop.
+        ASSERT_NO_FATAL_FAILURE(startTintwell({.env = {{"WAYLAND_DISPLAY", ""}}}));
     }
 
     double scale() const { return GetParam().dpi / 96.0; }
@@ -112,7 +85,7 @@ protected:
     // The client area's corner on the screen: the window's bottom less the client area.
     std::pair<int, int> clientCorner() const
     {
-        const Rect g = x_->geometry(window_);
+        const Rect g = x().geometry(app().window());
         return {g.x, g.y + g.height - device(clientHeight)};
     }
 
@@ -130,46 +103,38 @@ protected:
     {
         const std::string file = std::string(TINTWELL_SCREENSHOT_DIR) + "/tintwell-" + what + "-" +
                                  std::to_string(GetParam().dpi) + "dpi.png";
-        x_->must({"import", "-window", window, file});
+        x().must({"import", "-window", window, file});
     }
 
     // The About window, opened by its keys; the logo's place on the screen.
     Rect openAbout()
     {
-        about_ = openAboutWindow(*x_, app_->pid(), window_).value_or("");
+        about_ = app().openAbout().value_or("");
         if (about_.empty())
             throw std::runtime_error("no About window");
-        const Rect g = x_->geometry(about_);
+        const Rect g = x().geometry(about_);
         const Rect logo = device(aboutLogo);
         return {g.x + logo.x, g.y + logo.y, logo.width, logo.height};
     }
 
-    std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<XTools> x_;
-    std::unique_ptr<Process> app_;
-    std::filesystem::path log_;
-    std::string window_;
     std::string about_;
 };
 
 TEST_P(HighResolution, WindowScalesAndASwatchClickLandsOnItsSwatch)
 {
     // The menu bar above the client area, which starts where the layout puts it.
-    expectNear(x_->geometry(window_),
+    expectNear(x().geometry(app().window()),
                device(Rect{clientLeft, clientTop - menuBarHeight, clientWidth, menuBarHeight + clientHeight}),
                "window");
     const auto [left, top] = clientCorner();
 
     // Nobody owns the clipboard of a new X server, so a tag there came from Tintwell.
-    ASSERT_EQ(x_->selection("clipboard"), std::nullopt);
+    ASSERT_EQ(x().selection("clipboard"), std::nullopt);
     const Rect swatch = device(lightRedSwatch);
-    const int x = left + swatch.x + swatch.width / 2;
-    const int y = top + swatch.y + swatch.height / 2;
-    x_->click({x, y});
-    x_->keys({"ctrl+c"});
+    x().click({left + swatch.x + swatch.width / 2, top + swatch.y + swatch.height / 2});
+    x().keys({"ctrl+c"});
     std::optional<std::string> copied;
-    eventually([&] { return (copied = x_->selection("clipboard")) == lightRedTag; });
+    eventually([&] { return (copied = x().selection("clipboard")) == lightRedTag; });
     EXPECT_EQ(copied.value_or("(nothing on the clipboard)"), lightRedTag);
 
     const Rect expected = device(previewColour);
@@ -177,14 +142,14 @@ TEST_P(HighResolution, WindowScalesAndASwatchClickLandsOnItsSwatch)
     const int cy = top + expected.y + expected.height / 2;
     Rect red;
     eventually([&] {
-        red = runThrough(screenshot(), cx, cy, {255, 0, 0});
+        red = runThrough(x().screenshot(), cx, cy, {255, 0, 0});
         return red.width > 0;
     });
     ASSERT_GT(red.width, 0) << "the preview's centre is not 255,0,0";
     // Edge to edge in pure red: the preview is drawn at the screen's
     // resolution, not scaled up from a smaller picture.
     expectNear({red.x - left, red.y - top, red.width, red.height}, expected, "preview colour");
-    keepScreenshot(window_, "window");
+    keepScreenshot(app().window(), "window");
 }
 
 // _NET_WM_ICON: width, height and that many ARGB pixels, for each size offered.
@@ -223,7 +188,7 @@ class WholeScale : public HighResolution {};
 
 TEST_P(WholeScale, WindowIconOffersTheDrawnBitmapsAndSizesForTheScreen)
 {
-    const std::vector<Image> icons = windowIcons(*x_, window_);
+    const std::vector<Image> icons = windowIcons(x(), app().window());
     ASSERT_FALSE(icons.empty());
     std::string sizes;
     int largest = 0;
@@ -251,7 +216,7 @@ TEST_P(WholeScale, AboutLogoIsDrawnForTheScreen)
     const Image drawn = loadImage(std::string(TINTWELL_RESOURCES) + "/" + art);
     ::testing::AssertionResult same = ::testing::AssertionFailure();
     // The window maps before its first paint has reached the screen.
-    eventually([&] { return static_cast<bool>(same = samePixels(screenshot().crop(logo), drawn)); });
+    eventually([&] { return static_cast<bool>(same = samePixels(x().screenshot().crop(logo), drawn)); });
     keepScreenshot(about_, "about");
     EXPECT_TRUE(same) << "the logo on screen is not " << art << " pixel for pixel";
 }
@@ -281,8 +246,8 @@ TEST_P(FractionalScale, AboutLogoIsTheLargerDrawingScaledDown)
     const Rect logo = openAbout();
     const std::string size = std::to_string(logo.width) + "x" + std::to_string(logo.height) + "!";
     auto resized = [&](const std::string& art) {
-        const std::filesystem::path file = dir_->path() / ("resized-" + art + ".png");
-        x_->must({"convert", std::string(TINTWELL_RESOURCES) + "/" + art, "-resize", size, file.string()});
+        const std::filesystem::path file = dir() / ("resized-" + art + ".png");
+        x().must({"convert", std::string(TINTWELL_RESOURCES) + "/" + art, "-resize", size, file.string()});
         return loadImage(file);
     };
     const Image down = resized("about-logo@2x.png");
@@ -290,7 +255,7 @@ TEST_P(FractionalScale, AboutLogoIsTheLargerDrawingScaledDown)
     double fromDown = 0, fromUp = 0;
     // Both are far from the window's grey until the logo has been painted.
     eventually([&] {
-        const Image seen = screenshot().crop(logo);
+        const Image seen = x().screenshot().crop(logo);
         fromDown = distance(seen, down);
         fromUp = distance(seen, up);
         return std::min(fromDown, fromUp) < 8;

@@ -14,6 +14,7 @@ namespace tintwell::desktop {
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::decodeNetpbm;
 using testsupport::eventually;
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 // private runtime directory of their own and reach it through the socket's
 // full path.
 
-#include "image.h"
 #include "support/dbus_session.h"
+#include "support/image.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +22,9 @@ namespace tintwell::desktop {
 
 using testsupport::CommandResult;
 using testsupport::Environment;
+using testsupport::Image;
 using testsupport::Process;
+using testsupport::Rect;
 using testsupport::TempDir;
 
 class Sway {

@@ -2,12 +2,9 @@
 // program asks the desktop portal, here a stand-in started on the session's
 // private bus, and the keys come from a virtual keyboard (wtype).
 
-#include "end_of_test.h"
 #include "support/process.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
 #include "support/text.h"
-#include "sway.h"
+#include "sway_test.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +16,18 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testsupport;
 
-class WaylandPick : public ::testing::Test {
+class WaylandPick : public SwayTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::make_unique<TempDir>("tintwell-wayland-pick");
-        sway_ = std::make_unique<Sway>(dir_->path(), 1);
-        log_ = dir_->path() / "tintwell.log";
-    }
+    void SetUp() override { startSway("tintwell-wayland-pick", 1); }
 
     void TearDown() override
     {
-        endTintwell(app_, log_);
+        endTintwell();
         if (portal_)
             portal_->end();
         if (HasFailure() && portal_)
             std::printf("--- the stand-in portal's output:\n%s---\n", portalLog().c_str());
-        sway_.reset();
-        dir_.reset();
+        SwayTest::TearDown();
     }
 
     void startPortal(const std::vector<std::string>& answers)
@@ -58,11 +49,9 @@ protected:
         return n;
     }
 
-    void startTintwell()
+    void startFocusedTintwell()
     {
-        Environment env = sway_->clientEnvironment();
-        env.emplace_back("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
-        app_ = testsupport::startTintwell(std::move(env), "wayland", TINTWELL_LSAN_WAYLAND_SUPPRESSIONS, log_);
+        startTintwell();
         std::optional<Sway::Window> window;
         ASSERT_TRUE(eventually(
             [&] {
@@ -71,14 +60,6 @@ protected:
             },
             30s) && window && window->focused)
             << "sway shows no focused window of Tintwell";
-    }
-
-    std::optional<std::string> clipboard() const
-    {
-        CommandResult r = sway_->run({"wl-paste", "--no-newline"});
-        if (r.exitCode != 0)
-            return std::nullopt;
-        return std::move(r.out);
     }
 
     // Each wtype brings a new virtual keyboard, which Qt binds some time after
@@ -112,11 +93,7 @@ protected:
 
     void pressCtrlShiftP() { type({"-M", "ctrl", "-M", "shift", "p", "-m", "shift", "-m", "ctrl"}); }
 
-    std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<Sway> sway_;
     std::unique_ptr<Process> portal_;
-    std::unique_ptr<Process> app_;
-    std::filesystem::path log_;
     int wait_ = 200; // ms
 };
 
@@ -126,7 +103,7 @@ const std::string pickedTag =
 TEST_F(WaylandPick, ThePortalsColourGoesOntoTheBarsAndACancelChangesNothing)
 {
     startPortal({"colour:0.2,0.4,0.6", "cancel", "colour:nan,1,1"});
-    startTintwell();
+    ASSERT_NO_FATAL_FAILURE(startFocusedTintwell());
     ASSERT_TRUE(keyboardReaches(startTag));
 
     pressCtrlShiftP();
@@ -148,7 +125,7 @@ TEST_F(WaylandPick, ThePortalsColourGoesOntoTheBarsAndACancelChangesNothing)
 // asks here.)
 TEST_F(WaylandPick, WithoutAPortalTheEntryIsDisabled)
 {
-    startTintwell();
+    ASSERT_NO_FATAL_FAILURE(startFocusedTintwell());
     ASSERT_TRUE(keyboardReaches(startTag));
     pressCtrlShiftP();
     std::this_thread::sleep_for(1s); // the bus answers at once that no one owns the portal's name

@@ -2,12 +2,9 @@
 // headless, with the key press coming from a virtual keyboard (wtype) the way
 // an on-screen keyboard sends one, and the clipboard read with wl-paste.
 
-#include "end_of_test.h"
 #include "support/layout.h"
 #include "support/process.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
-#include "sway.h"
+#include "sway_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +15,12 @@ using namespace std::chrono_literals;
 using namespace testsupport;
 using namespace testsupport::layout;
 
-class Wayland : public ::testing::TestWithParam<int> {
+class Wayland : public SwayTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
-        dir_ = std::make_unique<TempDir>("tintwell-wayland");
-        sway_ = std::make_unique<Sway>(dir_->path(), GetParam());
-        log_ = dir_->path() / "tintwell.log";
-        Environment env = sway_->clientEnvironment();
-        // Full stacks, so that the suppressions find Qt's plugin in them
-        // (the system's libraries keep no frame pointers to unwind by).
-        env.emplace_back("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
-        app_ = startTintwell(std::move(env), "wayland", TINTWELL_LSAN_WAYLAND_SUPPRESSIONS, log_);
+        startSway("tintwell-wayland", GetParam());
+        startTintwell();
         eventually(
             [&] {
                 window_ = sway_->window(app_->pid());
@@ -39,26 +30,6 @@ protected:
         ASSERT_TRUE(window_ && window_->visible) << "sway shows no window of Tintwell";
     }
 
-    void TearDown() override
-    {
-        endTintwell(app_, log_);
-        sway_.reset();
-        dir_.reset();
-    }
-
-    // The Wayland clipboard as text, or nothing while it holds none.
-    std::optional<std::string> clipboard() const
-    {
-        CommandResult r = sway_->run({"wl-paste", "--no-newline"});
-        if (r.exitCode != 0)
-            return std::nullopt;
-        return std::move(r.out);
-    }
-
-    std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<Sway> sway_;
-    std::unique_ptr<Process> app_;
-    std::filesystem::path log_;
     std::optional<Sway::Window> window_;
 };
 

@@ -2,12 +2,17 @@
 // real program, each page rendered by headless Chromium (with the active link
 // held down), the screenshots compared pixel for pixel.
 
-#include "running_tintwell.h"
+#include "support/tintwell_test.h"
 
+#include <fstream>
 #include <regex>
 
 namespace tintwell::e2e {
 namespace {
+
+using namespace std::chrono_literals;
+using namespace testsupport;
+using namespace testsupport::layout;
 
 struct BrowserCase {
     const char* name;
@@ -39,7 +44,7 @@ TEST_P(CssInBrowser, RulesGiveTheSamePageAsTheTag)
     const std::string css = copyWith("ctrl+shift+c");
     ASSERT_EQ(lines(css).size(), 4u) << css;
 
-    const std::filesystem::path out = dir_ / c.name;
+    const std::filesystem::path out = dir() / c.name;
     std::filesystem::create_directories(out);
     std::ofstream(out / "tag.txt", std::ios::binary) << tag;
     std::ofstream(out / "css.txt", std::ios::binary) << css;

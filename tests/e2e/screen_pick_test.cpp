@@ -2,7 +2,7 @@
 // colours (ImageMagick's display), the picker's full-screen capture over it,
 // picked with the mouse and with the keyboard.
 
-#include "running_tintwell.h"
+#include "support/tintwell_test.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +11,10 @@
 
 namespace tintwell::e2e {
 namespace {
+
+using namespace std::chrono_literals;
+using namespace testsupport;
+using namespace testsupport::layout;
 
 // The picture shown: the top half #123456 left of x = 100 and #ABCDEF from it
 // on, the bottom half (y from 50 on) #FEDCBA.
@@ -36,13 +40,13 @@ protected:
         RunningTintwell::SetUp();
         if (HasFatalFailure())
             return;
-        const std::filesystem::path png = dir_ / "known-colours.png";
+        const std::filesystem::path png = dir() / "known-colours.png";
         if (!std::filesystem::exists(png))
             x().must({"convert", "-size", "100x50", "xc:#123456", "-size", "100x50", "xc:#ABCDEF", "+append",
                       "-size", "200x50", "xc:#FEDCBA", "-append", png.string()});
         shown_ = std::make_unique<Process>(
             std::vector<std::string>{"display", "-geometry", "+600+200", "-title", "known-colours", png.string()},
-            Process::Options{x().environment(), (dir_ / "display.log").string()});
+            Process::Options{x().environment(), (dir() / "display.log").string()});
         std::vector<std::string> found;
         ASSERT_TRUE(eventually([&] {
             // display sets no _NET_WM_PID, so it is found by its title alone.
@@ -54,8 +58,8 @@ protected:
         ASSERT_EQ(g.height, 100);
         picture_ = {g.x, g.y};
         // The new window took the focus; the keys go to Tintwell.
-        x().must({"xdotool", "windowactivate", window_});
-        ASSERT_TRUE(eventually([&] { return x().activeWindow() == window_; })) << "Tintwell is not active again";
+        x().must({"xdotool", "windowactivate", window()});
+        ASSERT_TRUE(eventually([&] { return x().activeWindow() == window(); })) << "Tintwell is not active again";
         ASSERT_EQ(x().screenshot().at(inPicture({10, 10})), leftColour) << "the known colours are not on the screen";
     }
 
@@ -93,7 +97,7 @@ protected:
     {
         if (!eventually([&] { return !overlay(); }))
             return ::testing::AssertionFailure() << "the picker is still shown";
-        if (!eventually([&] { return x().activeWindow() == window_; }))
+        if (!eventually([&] { return x().activeWindow() == window(); }))
             return ::testing::AssertionFailure() << "the main window is not active after the picker";
         return ::testing::AssertionSuccess();
     }
@@ -183,7 +187,7 @@ protected:
     {
         std::vector<std::string> found;
         for (const std::string& w : x().visibleWindows(app_->pid()))
-            if (w != window_)
+            if (w != window())
                 found.push_back(w);
         return found;
     }
@@ -204,7 +208,7 @@ protected:
 TEST_P(PickWithAMenu, TheCaptureShowsNoMenuAndEscEndsThePicker)
 {
     WindowGeometry menu;
-    const Point editHeader{client_.x + 54, client_.y - menuBarHeight / 2};
+    const Point editHeader{client().x + 54, client().y - menuBarHeight / 2};
     switch (GetParam().way) {
     case MenuWay::EditMenuEntry:
         menu = menuAfter([&] { x().click(editHeader); });
@@ -226,14 +230,14 @@ TEST_P(PickWithAMenu, TheCaptureShowsNoMenuAndEscEndsThePicker)
     }
     ASSERT_TRUE(eventually([&] { return overlay().has_value(); })) << "no full-screen picker";
     std::this_thread::sleep_for(200ms); // for a menu that would wrongly still come up
-    const Picture captured = x().screenshot();
+    const Image captured = x().screenshot();
     x().keys({"Escape"});
     ASSERT_TRUE(pickerClosed());
     EXPECT_TRUE(popups().empty()) << "a menu is still up";
     EXPECT_EQ(tag(), startTag);
 
     // The menu's top rows, above the magnifier, against the screen now.
-    const Picture now = x().screenshot();
+    const Image now = x().screenshot();
     int differing = 0;
     Point first{};
     for (int y = menu.y + 2; y < menu.y + std::min(18, menu.height - 2); ++y)
@@ -295,7 +299,7 @@ TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
     ASSERT_TRUE(openPicker(pointer));
     const Point zoom{pointer.x + 24, pointer.y + 24};
     auto cell = [&](int column, int row) { return Point{zoom.x + column * 10 + 5, zoom.y + row * 10 + 5}; };
-    Picture shot;
+    Image shot;
     const bool shown = eventually([&] {
         shot = x().screenshot();
         return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;

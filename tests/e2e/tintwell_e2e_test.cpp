@@ -2,10 +2,11 @@
 // input through XTEST. Each test suite gets its own X session; each test
 // starts a fresh Tintwell and ends it.
 
-#include "running_tintwell.h"
+#include "support/tintwell_test.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -17,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace testsupport;
+using namespace testsupport::layout;
 
 // `tag` with the six hex digits of `attribute` replaced.
 std::string withColour(std::string tag, const std::string& attribute, const std::string& hex)
@@ -51,7 +53,7 @@ protected:
     {
         std::vector<Rgb> seen;
         eventually([&] {
-            const Picture shot = x().screenshot();
+            const Image shot = x().screenshot();
             seen.clear();
             for (Point p : points)
                 seen.push_back(shot.at(p));
@@ -60,8 +62,8 @@ protected:
         return seen;
     }
 
-    std::optional<std::string> aboutWindow() const { return findAboutWindow(x(), app_->pid(), window_); }
-    std::optional<std::string> openAbout() const { return openAboutWindow(x(), app_->pid(), window_); }
+    std::optional<std::string> aboutWindow() const { return app_->aboutWindow(); }
+    std::optional<std::string> openAbout() const { return app_->openAbout(); }
 
     // Clicks "Got It!" and waits until the About window is gone and the main
     // window is active again.
@@ -71,9 +73,9 @@ protected:
         x().click({g.x + gotIt.x, g.y + gotIt.y});
         if (!eventually([&] { return !aboutWindow(); }))
             return ::testing::AssertionFailure() << "the About window is still shown after Got It!";
-        if (!eventually([&] { return x().activeWindow() == window_; }))
+        if (!eventually([&] { return x().activeWindow() == window(); }))
             return ::testing::AssertionFailure()
-                   << "the active window is " << x().activeWindow() << ", not the main window " << window_;
+                   << "the active window is " << x().activeWindow() << ", not the main window " << window();
         return ::testing::AssertionSuccess();
     }
 };
@@ -107,15 +109,15 @@ std::pair<int, int> pngSize(const std::filesystem::path& path)
 // colours of two known controls in it.
 TEST_F(TintwellE2E, FixedSizeWindowAtItsLayoutPositionAndItsScreenshot)
 {
-    const WindowGeometry g = x().geometry(window_);
+    const WindowGeometry g = x().geometry(window());
     // The client area's height is taken as given; the pixels of known controls
     // at their client positions, checked below, confirm it.
     EXPECT_EQ(g.width, clientWidth);
     EXPECT_GT(g.height, clientHeight) << "no room for a menu bar";
-    EXPECT_EQ(client_.x, clientLeft);
-    EXPECT_EQ(client_.y, clientTop);
+    EXPECT_EQ(client().x, clientLeft);
+    EXPECT_EQ(client().y, clientTop);
 
-    const std::string hints = x().property(window_, "WM_NORMAL_HINTS");
+    const std::string hints = x().property(window(), "WM_NORMAL_HINTS");
     std::smatch min, max;
     ASSERT_TRUE(std::regex_search(hints, min, std::regex("minimum size: (\\d+) by (\\d+)"))) << hints;
     ASSERT_TRUE(std::regex_search(hints, max, std::regex("maximum size: (\\d+) by (\\d+)"))) << hints;
@@ -124,19 +126,19 @@ TEST_F(TintwellE2E, FixedSizeWindowAtItsLayoutPositionAndItsScreenshot)
     EXPECT_EQ(std::stoi(min[1]), g.width);
     EXPECT_EQ(std::stoi(min[2]), g.height);
 
-    const std::string actions = x().property(window_, "_NET_WM_ALLOWED_ACTIONS");
+    const std::string actions = x().property(window(), "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
 
     // Nothing announces a refused resize, so give openbox and Qt a moment to act on it.
-    x().must({"xdotool", "windowsize", window_, "600", "600"});
+    x().must({"xdotool", "windowsize", window(), "600", "600"});
     std::this_thread::sleep_for(500ms);
-    const WindowGeometry after = x().geometry(window_);
+    const WindowGeometry after = x().geometry(window());
     EXPECT_EQ(after.width, g.width);
     EXPECT_EQ(after.height, g.height);
 
-    const std::string extents = x().property(window_, "_NET_FRAME_EXTENTS");
+    const std::string extents = x().property(window(), "_NET_FRAME_EXTENTS");
     std::smatch e;
     ASSERT_TRUE(std::regex_search(extents, e, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) << extents;
     const int left = std::stoi(e[1]), right = std::stoi(e[2]), top = std::stoi(e[3]), bottom = std::stoi(e[4]);
@@ -149,7 +151,7 @@ TEST_F(TintwellE2E, FixedSizeWindowAtItsLayoutPositionAndItsScreenshot)
     EXPECT_EQ(pngSize(png), std::make_pair(frameWidth, frameHeight));
 
     auto pngPixel = [&](Point inClient) {
-        const Point p{left + inClient.x, top + (client_.y - g.y) + inClient.y};
+        const Point p{left + inClient.x, top + (client().y - g.y) + inClient.y};
         const std::string rgb = x().must({"convert", png.string(), "-crop",
                                           "1x1+" + std::to_string(p.x) + "+" + std::to_string(p.y), "-depth",
                                           "8", "rgb:-"});
@@ -217,14 +219,16 @@ TEST_F(TintwellE2E, DraggingTheGreenThumbShowsInThePreviewBeforeTheButtonIsRelea
     EXPECT_EQ(during.blue, 0);
 
     const std::string tag = copyWith("ctrl+c");
-    const int green = channelOf(tag, "bgcolor", 1);
-    ASSERT_GT(green, 0) << tag;
+    const int value = channelOf(tag, "bgcolor", 1);
+    ASSERT_GT(value, 0) << tag;
+    ASSERT_LT(value, 255) << tag; // room for one step more
+    const auto green = static_cast<std::uint8_t>(value);
     EXPECT_EQ(tag, withColour(startTag, "bgcolor", hex({128, green, 0})));
     EXPECT_EQ(pixelsOnceEqual({at(preview)}, {{128, green, 0}}), (std::vector<Rgb>{{128, green, 0}}));
 
     // The dragged bar has the focus; one step from its value must give the tag's value plus one.
     x().keys({"Right"});
-    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, "bgcolor", hex({128, green + 1, 0})));
+    EXPECT_EQ(copyWith("ctrl+c"), withColour(startTag, "bgcolor", hex({128, static_cast<std::uint8_t>(green + 1), 0})));
 }
 
 struct StepCase {
@@ -270,10 +274,10 @@ TEST_F(TintwellE2E, CtrlCInTheHtmlCodeFieldWithPartOfItSelectedCopiesTheWholeTag
 
 TEST_F(TintwellE2E, CopyReplacesEveryFormatTheClipboardHeld)
 {
-    const std::filesystem::path image = dir_ / "picture.png";
+    const std::filesystem::path image = dir() / "picture.png";
     x().must({"convert", "-size", "8x8", "xc:blue", image.string()});
     Process owner({"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", image.string()},
-                  {x().environment(), (dir_ / "xclip-image.log").string()});
+                  {x().environment(), (dir() / "xclip-image.log").string()});
     auto targets = [&] { return lines(x().selection("clipboard", "TARGETS").value_or("")); };
     auto hasImage = [&](const std::vector<std::string>& t) {
         return std::find(t.begin(), t.end(), "image/png") != t.end();
@@ -333,7 +337,6 @@ TEST_P(Exit, EndsTheProcessWithStatusZero)
         ASSERT_TRUE(about) << "no About window";
         ASSERT_TRUE(closeAboutWithGotIt(*about));
     }
-    exitExpected_ = true;
     switch (c.ending) {
     case Ending::FileExitKeys:
         x().keys({"alt+f"});
@@ -342,16 +345,16 @@ TEST_P(Exit, EndsTheProcessWithStatusZero)
         x().keys({"e"});
         break;
     case Ending::WindowManagerClose: // openbox sends WM_DELETE_WINDOW
-        x().must({"wmctrl", "-i", "-c", window_});
+        x().must({"wmctrl", "-i", "-c", window()});
         break;
     case Ending::AltF4: // openbox's own binding
         x().keys({"alt+F4"});
         break;
     }
-    const std::optional<int> status = app_->waitForExit(30s);
+    const std::optional<int> status = app_->program().waitForExit(30s);
     ASSERT_TRUE(status) << "Tintwell is still running";
     EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(eventually([&] { return app_->groupGone(); }, 5s)) << "a process of Tintwell's group remains";
+    EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s)) << "a process of Tintwell's group remains";
     EXPECT_TRUE(x().visibleWindows(app_->pid()).empty());
 }
 

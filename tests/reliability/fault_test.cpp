@@ -4,14 +4,7 @@
 // small screen and a low or high resolution. Every test has an X server of
 // its own.
 
-#include "support/app.h"
-#include "support/layout.h"
-#include "support/process.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
-#include "support/text.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
+#include "support/tintwell_test.h"
 
 #include <gtest/gtest.h>
 
@@ -44,36 +37,13 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 }
 
 // A desktop and Tintwell on it; the X session comes from the test.
-class Fault : public ::testing::Test {
+class Fault : public TintwellTest {
 protected:
-    void SetUp() override { dir_ = std::make_unique<TempDir>("tintwell-fault"); }
+    void startSession(const XSession::Options& options = {}) { TintwellTest::startSession("tintwell-fault", options); }
 
-    void TearDown() override
-    {
-        if (HasFailure() && app_)
-            std::printf("--- Tintwell's output:\n%s---\n", app_->log().c_str());
-        app_.reset();
-        x_.reset();
-        session_.reset();
-        dir_.reset();
-    }
+    void startApp(bool waitUntilActive = true) { startTintwell({.waitUntilActive = waitUntilActive}); }
 
-    void startSession(const XSession::Options& options = {})
-    {
-        session_ = std::make_unique<XSession>(dir_->path(), options);
-        x_ = std::make_unique<XTools>(session_->environment());
-    }
-
-    void startApp(bool waitUntilActive = true)
-    {
-        app_ = std::make_unique<App>(*x_, App::Options{dir_->path() / "tintwell.log", dir_->path(), TINTWELL_LSAN_SUPPRESSIONS});
-        if (waitUntilActive) {
-            ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
-                << "the main window did not become active";
-        }
-    }
-
-    Rgb pixel(Point absolute) const { return x_->grab({absolute.x, absolute.y, 1, 1}).at(absolute); }
+    Rgb pixel(Point absolute) const { return x().grab({absolute.x, absolute.y, 1, 1}).at(absolute); }
 
     bool previewShows(Rgb colour) const
     {
@@ -82,8 +52,8 @@ protected:
 
     ::testing::AssertionResult aboutCentred(const std::string& about) const
     {
-        const WindowGeometry g = x_->geometry(about);
-        const Point screen = x_->screenSize();
+        const WindowGeometry g = x().geometry(about);
+        const Point screen = x().screenSize();
         const double s = app_->scale();
         const int expectedX = static_cast<int>(std::floor(screen.x / 2.0 - g.width / 2.0));
         const int expectedY = static_cast<int>(std::floor(screen.y / 2.0 - g.height / 2.0));
@@ -99,10 +69,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<XTools> x_;
-    std::unique_ptr<App> app_;
 };
 
 // --- The X server goes away -------------------------------------------------
@@ -125,9 +91,9 @@ TEST_P(ServerGoesAway, EndsWithStatusOneAndNoCoreDump)
         ASSERT_TRUE(app_->openAbout()) << "no About window";
     }
 
-    ASSERT_EQ(::kill(session_->server().pid(), c.signal), 0);
+    ASSERT_EQ(::kill(session().server().pid(), c.signal), 0);
     const auto killed = std::chrono::steady_clock::now();
-    const std::optional<int> status = app_->process().waitForExit(10s);
+    const std::optional<int> status = app_->program().waitForExit(10s);
     ASSERT_TRUE(status) << "Tintwell still runs 10 s after its X server went away";
     std::printf("%s: Tintwell exited with status %d %.2f s after the X server got signal %d\n", c.name, *status,
                 secondsSince(killed), c.signal);
@@ -173,10 +139,10 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
         break;
     case Busy::ContextMenuOpen: { // the tag field's menu, another nested loop
         const Point field = app_->at({100, 313});
-        x_->must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "3"});
+        x().must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "3"});
         ASSERT_TRUE(eventually([&] {
-            for (const std::string& w : x_->visibleWindows(app_->pid()))
-                if (x_->geometry(w).overrideRedirect)
+            for (const std::string& w : x().visibleWindows(app_->pid()))
+                if (x().geometry(w).overrideRedirect)
                     return true;
             return false;
         })) << "no context menu";
@@ -184,7 +150,7 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
     }
     case Busy::DraggingThumb: {
         const Point thumb = app_->at({152 + 27, 208}); // the green thumb, at 0
-        x_->must({"xdotool", "mousemove", std::to_string(thumb.x), std::to_string(thumb.y), "mousedown", "1",
+        x().must({"xdotool", "mousemove", std::to_string(thumb.x), std::to_string(thumb.y), "mousedown", "1",
                   "mousemove", std::to_string(thumb.x + 30), std::to_string(thumb.y)});
         buttonDown = true;
         ASSERT_TRUE(eventually([&] { return pixel(app_->at(layout::preview)).green > 0; }))
@@ -196,15 +162,15 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
     const pid_t target = c.toGroup ? -app_->pid() : app_->pid();
     ASSERT_EQ(::kill(target, c.signal), 0);
     const auto sent = std::chrono::steady_clock::now();
-    const std::optional<int> status = app_->process().waitForExit(10s);
+    const std::optional<int> status = app_->program().waitForExit(10s);
     if (buttonDown)
-        x_->run({"xdotool", "mouseup", "1"});
+        x().run({"xdotool", "mouseup", "1"});
     ASSERT_TRUE(status) << "Tintwell still runs 10 s after signal " << c.signal;
     std::printf("%s: Tintwell exited with status %d %.2f s after signal %d\n", c.name, *status, secondsSince(sent),
                 c.signal);
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s)) << "a process of Tintwell's group remains";
-    EXPECT_TRUE(x_->visibleWindows(app_->pid()).empty()) << "a window of Tintwell is still shown";
+    EXPECT_TRUE(x().visibleWindows(app_->pid()).empty()) << "a window of Tintwell is still shown";
 }
 
 const SignalCase signalCases[] = {
@@ -233,9 +199,9 @@ TEST_F(Fault, WithoutAWindowManagerTheWindowWorksAndTheAboutWindowIsCentred)
     EXPECT_EQ(g.width, layout::clientWidth);
 
     // No one hands out the focus; a click makes Qt take it.
-    x_->click(app_->at(layout::swatch(13)));
+    x().click(app_->at(layout::swatch(13)));
     ASSERT_TRUE(previewShows(lightRed)) << "the click on light red did not land";
-    ASSERT_TRUE(eventually([&] { return x_->focusWindow() == app_->window(); })) << "no focus after a click";
+    ASSERT_TRUE(eventually([&] { return x().focusWindow() == app_->window(); })) << "no focus after a click";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
     const std::optional<std::string> about = app_->openAbout();
@@ -244,10 +210,10 @@ TEST_F(Fault, WithoutAWindowManagerTheWindowWorksAndTheAboutWindowIsCentred)
     ASSERT_TRUE(app_->closeAbout(*about)) << "the About window stays up after Got It!";
     EXPECT_EQ(app_->copy(), withBackground("FF0000")) << "the keyboard did not come back to the main window";
 
-    x_->keys({"alt+f"});
-    ASSERT_TRUE(eventually([&] { return x_->visibleWindows(app_->pid()).size() > 1; })) << "no File menu";
-    x_->keys({"e"});
-    const std::optional<int> status = app_->process().waitForExit(10s);
+    x().keys({"alt+f"});
+    ASSERT_TRUE(eventually([&] { return x().visibleWindows(app_->pid()).size() > 1; })) << "no File menu";
+    x().keys({"e"});
+    const std::optional<int> status = app_->program().waitForExit(10s);
     ASSERT_TRUE(status) << "File > Exit did not end Tintwell";
     EXPECT_EQ(*status, 0);
 }
@@ -258,8 +224,8 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
-    ASSERT_EQ(::kill(session_->windowManager()->pid(), SIGKILL), 0);
-    ASSERT_TRUE(session_->windowManager()->waitForExit(10s)) << "openbox did not end";
+    ASSERT_EQ(::kill(session().windowManager()->pid(), SIGKILL), 0);
+    ASSERT_TRUE(session().windowManager()->waitForExit(10s)) << "openbox did not end";
 
     // Qt takes the window for inactive only a moment after the window manager
     // is gone, and a click before that does not activate it again (Qt's own
@@ -268,24 +234,24 @@ TEST_F(Fault, AWindowManagerCrashAndRestartLeaveTheWindowWorking)
     const Point redBarEdge = app_->at({250, 176});
     const Rgb focusFrame = pixel(redBarEdge);
     ASSERT_TRUE(eventually([&] { return pixel(redBarEdge) != focusFrame; })) << "the window stays active";
-    x_->click(app_->at(layout::swatch(13)));
+    x().click(app_->at(layout::swatch(13)));
     ASSERT_TRUE(previewShows(lightRed)) << "the click on light red did not land without a window manager";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
-    ASSERT_NO_THROW(session_->startWindowManager());
+    ASSERT_NO_THROW(session().startWindowManager());
     // openbox lists a window once it has taken it over.
     char listed[32];
     std::snprintf(listed, sizeof listed, "0x%lx", std::stoul(app_->window()));
     ASSERT_TRUE(eventually([&] {
-        return x_->run({"xprop", "-root", "_NET_CLIENT_LIST"}).out.find(listed) != std::string::npos;
+        return x().run({"xprop", "-root", "_NET_CLIENT_LIST"}).out.find(listed) != std::string::npos;
     })) << "the new openbox did not take the window";
-    x_->must({"wmctrl", "-i", "-a", app_->window()});
-    ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
+    x().must({"wmctrl", "-i", "-a", app_->window()});
+    ASSERT_TRUE(eventually([&] { return x().activeWindow() == app_->window(); }))
         << "the new openbox could not activate the window";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
-    x_->must({"wmctrl", "-i", "-c", app_->window()});
-    const std::optional<int> status = app_->process().waitForExit(10s);
+    x().must({"wmctrl", "-i", "-c", app_->window()});
+    const std::optional<int> status = app_->program().waitForExit(10s);
     ASSERT_TRUE(status) << "the new openbox could not close the window";
     EXPECT_EQ(*status, 0);
 }
@@ -302,14 +268,14 @@ TEST_F(Fault, SpaceRightAfterAClickUnderTheAboutWindowLeavesTheKeyboardWorking)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
-    const pid_t openbox = session_->windowManager()->pid();
+    const pid_t openbox = session().windowManager()->pid();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(app_->openAbout()) << "no About window";
         ASSERT_EQ(::kill(app_->pid(), SIGSTOP), 0);
-        x_->click(app_->at({212, 188})); // the red bar
+        x().click(app_->at({212, 188})); // the red bar
         std::this_thread::sleep_for(300ms); // for openbox to send WM_TAKE_FOCUS
-        x_->keys({"space"});
+        x().keys({"space"});
         ASSERT_EQ(::kill(openbox, SIGSTOP), 0);
         ASSERT_EQ(::kill(app_->pid(), SIGCONT), 0);
         const bool closed = eventually([&] { return !app_->aboutWindow(); });
@@ -335,15 +301,15 @@ TEST_P(ClipboardFight, NeverHangsTheProgramNorServesAWrongTag)
     ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startApp());
 
-    const std::filesystem::path reads = dir_->path() / "reads.txt";
+    const std::filesystem::path reads = dir() / "reads.txt";
     auto fighter = std::make_unique<Process>(std::vector<std::string>{"sh", "-c", c.fighter},
-                                             Process::Options{x_->environment(), (dir_->path() / "fighter.log").string()});
+                                             Process::Options{x().environment(), (dir() / "fighter.log").string()});
     // Reads the clipboard all along: what Tintwell serves must be a tag it showed.
     auto reader = std::make_unique<Process>(
         std::vector<std::string>{"sh", "-c",
                                  "while :; do xclip -selection clipboard -o 2>/dev/null; echo; echo @@; sleep 0.02; done"},
-        Process::Options{x_->environment(), reads.string()});
-    ASSERT_TRUE(eventually([&] { return x_->selection("clipboard") == "other"; }))
+        Process::Options{x().environment(), reads.string()});
+    ASSERT_TRUE(eventually([&] { return x().selection("clipboard") == "other"; }))
         << "the fighter did not take the clipboard";
 
     struct Pick {
@@ -357,10 +323,10 @@ TEST_P(ClipboardFight, NeverHangsTheProgramNorServesAWrongTag)
     int presses = 0;
     for (int round = 0; round < 2; ++round)
         for (const Pick& p : picks) {
-            x_->click(app_->at(layout::swatch(p.swatch)));
+            x().click(app_->at(layout::swatch(p.swatch)));
             shownTags.insert(withBackground(p.hex));
             ASSERT_TRUE(previewShows(p.shown)) << "Tintwell did not show swatch " << p.swatch << " during the fight";
-            x_->must({"xdotool", "key", "--repeat", "20", "--delay", "20", "ctrl+c"});
+            x().must({"xdotool", "key", "--repeat", "20", "--delay", "20", "ctrl+c"});
             presses += 20;
         }
     fighter.reset();
@@ -427,22 +393,22 @@ TEST_P(Screen, TheWindowIsUsableAndTheAboutWindowCentred)
                 menuBar);
 
     // Its title bar stays on the screen, so it can be moved.
-    const std::string extents = x_->must({"xprop", "-id", app_->window(), "_NET_FRAME_EXTENTS"});
+    const std::string extents = x().must({"xprop", "-id", app_->window(), "_NET_FRAME_EXTENTS"});
     std::smatch e;
     ASSERT_TRUE(std::regex_search(extents, e, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) << extents;
     EXPECT_GE(g.x - std::stoi(e[1]), 0);
     EXPECT_GE(g.y - std::stoi(e[3]), 0);
 
     const Point swatch = app_->at(layout::swatch(13));
-    const Point screen = x_->screenSize();
+    const Point screen = x().screenSize();
     ASSERT_TRUE(swatch.x < screen.x && swatch.y < screen.y) << "light red is off the screen";
-    x_->click(swatch);
+    x().click(swatch);
     EXPECT_TRUE(previewShows(lightRed)) << "the click on light red did not land";
     EXPECT_EQ(app_->copy(), withBackground("FF0000"));
 
     const std::optional<std::string> about = app_->openAbout();
     ASSERT_TRUE(about) << "no About window";
-    const WindowGeometry a = x_->geometry(*about);
+    const WindowGeometry a = x().geometry(*about);
     std::printf("%s: About window %dx%d+%d+%d\n", c.name, a.width, a.height, a.x, a.y);
     EXPECT_TRUE(aboutCentred(*about));
     ASSERT_TRUE(app_->closeAbout(*about)) << "the About window stays up after Got It!";

@@ -6,13 +6,8 @@
 //
 // TINTWELL_MONKEY_SEED replays a run; TINTWELL_MONKEY_EVENTS sets its length.
 
-#include "support/app.h"
-#include "support/layout.h"
 #include "parsed_tag.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
+#include "support/tintwell_test.h"
 
 #include <gtest/gtest.h>
 
@@ -213,36 +208,18 @@ private:
     bool unknown_ = false;
 };
 
-class Monkey : public ::testing::Test {
+class Monkey : public TintwellTest {
 protected:
     void SetUp() override
     {
-        dir_ = std::make_unique<TempDir>("tintwell-monkey");
-        session_ = std::make_unique<XSession>(dir_->path());
-        x_ = std::make_unique<XTools>(session_->environment());
-        app_ = std::make_unique<App>(*x_, App::Options{dir_->path() / "tintwell.log", dir_->path(), TINTWELL_LSAN_SUPPRESSIONS});
-        ASSERT_TRUE(eventually([&] { return x_->activeWindow() == app_->window(); }))
-            << "the main window did not become active";
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            if (x_) // not when the session failed to start
-                x_->run({"import", "-window", "root", (dir_->path() / "failure.png").string()});
-            std::printf("--- Tintwell's output:\n%s---\n", app_ ? app_->log().c_str() : "");
-            dir_->keep();
-        }
-        app_.reset();
-        x_.reset();
-        session_.reset();
-        dir_.reset();
+        ASSERT_NO_THROW(startSession("tintwell-monkey"));
+        ASSERT_NO_FATAL_FAILURE(startTintwell());
     }
 
     std::vector<std::string> others() const
     {
         std::vector<std::string> found;
-        for (const std::string& w : x_->visibleWindows(app_->pid()))
+        for (const std::string& w : x().visibleWindows(app_->pid()))
             if (w != app_->window())
                 found.push_back(w);
         return found;
@@ -251,21 +228,21 @@ protected:
     Menus measureMenus() const
     {
         Menus menus;
-        x_->keys({"alt+f"});
+        x().keys({"alt+f"});
         for (int i = 0; i < 4; ++i) {
             if (i > 0)
-                x_->keys({"Right"});
+                x().keys({"Right"});
             std::vector<std::string> found;
             if (!eventually([&] {
                     found = others();
                     return found.size() == 1 && (menus.popups.empty() ||
-                                                 x_->geometry(found[0]).x != menus.popups.back().x);
+                                                 x().geometry(found[0]).x != menus.popups.back().x);
                 }))
                 throw std::runtime_error("menu " + std::to_string(i + 1) + " did not drop down");
-            const WindowGeometry g = x_->geometry(found[0]);
+            const WindowGeometry g = x().geometry(found[0]);
             menus.popups.push_back({g.x, g.y, g.width, g.height});
         }
-        x_->keys({"Escape", "Escape"});
+        x().keys({"Escape", "Escape"});
         if (!eventually([&] { return others().empty(); }))
             throw std::runtime_error("the Help menu stayed up after Escape");
         const Rect& file = menus.popups[0];
@@ -279,10 +256,10 @@ protected:
     {
         if (!app_->process().running())
             return ::testing::AssertionFailure() << "Tintwell ended with status "
-                                                 << app_->process().waitForExit(0ms).value_or(-1);
+                                                 << app_->program().waitForExit(0ms).value_or(-1);
         // Off every control, so that no tooltip or hover changes a pixel we read.
         const Point neutral = app_->at({120, 136});
-        x_->must({"xdotool", "mousemove", std::to_string(neutral.x), std::to_string(neutral.y), "key", "Escape",
+        x().must({"xdotool", "mousemove", std::to_string(neutral.x), std::to_string(neutral.y), "key", "Escape",
                   "Escape"});
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         for (std::vector<std::string> left; !(left = others()).empty();) {
@@ -293,26 +270,26 @@ protected:
                 if (!app_->closeAbout(*about))
                     return ::testing::AssertionFailure() << "the About window stays up after Got It!";
                 ++aboutsClosed;
-                x_->keys({"Escape", "Escape"}); // the menu bar may be where it was before
+                x().keys({"Escape", "Escape"}); // the menu bar may be where it was before
             } else {
-                x_->keys({"Escape"}); // a menu; tooltips leave by themselves
+                x().keys({"Escape"}); // a menu; tooltips leave by themselves
                 std::this_thread::sleep_for(100ms);
             }
         }
         // An Escape that closes a menu leaves the menu bar in keyboard mode.
-        x_->keys({"Escape", "Escape"});
-        if (!eventually([&] { return x_->activeWindow() == app_->window(); }))
-            return ::testing::AssertionFailure() << "the main window is not active: " << x_->activeWindow();
-        const std::string name = x_->must({"xprop", "-id", app_->window(), "WM_NAME"});
+        x().keys({"Escape", "Escape"});
+        if (!eventually([&] { return x().activeWindow() == app_->window(); }))
+            return ::testing::AssertionFailure() << "the main window is not active: " << x().activeWindow();
+        const std::string name = x().must({"xprop", "-id", app_->window(), "WM_NAME"});
         if (name.find("\"Tintwell\"") == std::string::npos)
             return ::testing::AssertionFailure() << "the window's name is " << name;
 
         const std::optional<std::string> tag = app_->copy();
         if (!tag) {
             // For the report: whether a click on the window brings the keyboard back.
-            x_->click(neutral);
+            x().click(neutral);
             return ::testing::AssertionFailure()
-                   << "Ctrl+C put nothing on the clipboard (focus on " << x_->focusWindow() << ", the window "
+                   << "Ctrl+C put nothing on the clipboard (focus on " << x().focusWindow() << ", the window "
                    << app_->window() << "); after a click on the window it "
                    << (app_->copy() ? "copies again" : "still copies nothing");
         }
@@ -322,7 +299,7 @@ protected:
             return ::testing::AssertionFailure() << "the copied tag is not well formed (" << why << "): " << *tag;
         tags.insert(*tag);
 
-        const WindowGeometry now = x_->geometry(app_->window());
+        const WindowGeometry now = x().geometry(app_->window());
         const WindowGeometry& was = app_->startGeometry();
         if (now.x != was.x || now.y != was.y || now.width != was.width || now.height != was.height)
             return ::testing::AssertionFailure() << "the window moved or changed size: " << now.width << "x"
@@ -345,7 +322,7 @@ protected:
     std::string disagreement(const ParsedTag& tag) const
     {
         const Point corner = app_->at({0, 0});
-        const Picture picture = x_->grab({corner.x, corner.y, layout::clientWidth, layout::clientHeight});
+        const Image picture = x().grab({corner.x, corner.y, layout::clientWidth, layout::clientHeight});
         auto inClient = [&](Rect r) { return Rect{corner.x + r.x, corner.y + r.y, r.width, r.height}; };
         std::ostringstream out;
 
@@ -378,10 +355,6 @@ protected:
         return out.str();
     }
 
-    std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<XTools> x_;
-    std::unique_ptr<App> app_;
 };
 
 TEST_F(Monkey, RandomUseNeverBreaksTheProgramOrItsTag)
@@ -407,7 +380,7 @@ TEST_F(Monkey, RandomUseNeverBreaksTheProgramOrItsTag)
         lastBatch.clear();
         for (const std::string& word : argv)
             lastBatch += word + ' ';
-        const CommandResult r = x_->run(argv);
+        const CommandResult r = x().run(argv);
         sent += count;
         ASSERT_EQ(r.exitCode, 0) << "xdotool: " << r.err;
         const ::testing::AssertionResult ok = check(aboutsClosed, tags);
@@ -422,8 +395,8 @@ TEST_F(Monkey, RandomUseNeverBreaksTheProgramOrItsTag)
                 static_cast<unsigned long long>(seed), sent, checks, tags.size(), aboutsClosed, seconds);
 
     // And it still ends as it should.
-    x_->must({"wmctrl", "-i", "-c", app_->window()});
-    const std::optional<int> status = app_->process().waitForExit(30s);
+    x().must({"wmctrl", "-i", "-c", app_->window()});
+    const std::optional<int> status = app_->program().waitForExit(30s);
     ASSERT_TRUE(status) << "Tintwell did not end after the window manager closed its window";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(eventually([&] { return app_->process().groupGone(); }, 5s)) << "a process of Tintwell's group remains";

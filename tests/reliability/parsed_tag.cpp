@@ -34,7 +34,9 @@ std::optional<ParsedTag> parseTag(const std::string& tag, std::string* why)
             lowerHex |= c >= 'a' && c <= 'f';
             upperHex |= c >= 'A' && c <= 'F';
         }
-        auto channel = [&](std::size_t k) { return std::stoi(digits.substr(2 * k, 2), nullptr, 16); };
+        auto channel = [&](std::size_t k) {
+            return static_cast<std::uint8_t>(std::stoi(digits.substr(2 * k, 2), nullptr, 16));
+        };
         parsed.colours[i] = {channel(0), channel(1), channel(2)};
     }
     if (lowerHex && upperHex)
@@ -51,15 +53,11 @@ bool shows(Rgb seen, Rgb colour)
 
 bool showsToSomeReader(Rgb seen, Rgb colour)
 {
-    auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
     const Rgb shownGrey{192, 192, 192};
     for (const Rgb painted : {colour, colour == Rgb{195, 195, 195} ? shownGrey : colour})
-        for (Vision vision : allVisions) {
-            const tintwell::Rgb s =
-                simulateVision(vision, {byte(painted.red), byte(painted.green), byte(painted.blue)});
-            if (seen == Rgb{s.red, s.green, s.blue})
+        for (Vision vision : allVisions)
+            if (seen == simulateVision(vision, painted))
                 return true;
-        }
     return false;
 }
 

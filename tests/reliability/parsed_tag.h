@@ -2,15 +2,13 @@
 
 // A copied tag read back into its colours and case, to hold against the screen.
 
-#include "support/picture.h"
+#include "support/image.h"
 
 #include <array>
 #include <optional>
 #include <string>
 
 namespace tintwell::reliability {
-
-using testsupport::Rgb;
 
 // The five colours and the case of a well-formed tag.
 struct ParsedTag {

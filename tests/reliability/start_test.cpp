@@ -2,14 +2,8 @@
 // named but cannot be reached (a stale DISPLAY, a dead Wayland socket), and
 // from a folder holding a file named like one of the libraries it loads.
 
-#include "support/app.h"
 #include "support/private_dirs.h"
-#include "support/process.h"
-#include "support/program.h"
-#include "support/temp_dir.h"
-#include "support/text.h"
-#include "support/x_session.h"
-#include "support/x_tools.h"
+#include "support/tintwell_test.h"
 
 #include <gtest/gtest.h>
 
@@ -118,20 +112,20 @@ INSTANTIATE_TEST_SUITE_P(Start, UnreachableDisplay, ::testing::ValuesIn(unreacha
 // The loader searches a RUNPATH's empty entries in the working folder: a file
 // there named like a library the program needs would be loaded, a broken one
 // stopping it with "invalid ELF header" before main.
-TEST(LibraryPath, StartedFromAFolderWithAForeignQtCoreItStartsAndWorks)
+class LibraryPath : public TintwellTest {};
+
+TEST_F(LibraryPath, StartedFromAFolderWithAForeignQtCoreItStartsAndWorks)
 {
-    const TempDir dir("tintwell-library-path");
-    const fs::path folder = dir.path() / "downloads";
+    ASSERT_NO_THROW(startSession("tintwell-library-path"));
+    const fs::path folder = dir() / "downloads";
     fs::create_directories(folder / "tls" / "x86_64");
     for (const fs::path& library :
          {folder / "libQt6Core.so.6", folder / "tls" / "x86_64" / "libQt6Core.so.6", folder / "libc.so.6"})
         std::ofstream(library, std::ios::binary) << "not a library\n";
 
-    const XSession session(dir.path());
-    const XTools x(session.environment());
-    const App app(x, {dir.path() / "tintwell.log", dir.path(), TINTWELL_LSAN_SUPPRESSIONS, folder});
-    EXPECT_EQ(app.copy(), startTag) << "its output:\n" << app.log();
-    EXPECT_EQ(app.log().find("error while loading shared libraries"), std::string::npos) << app.log();
+    ASSERT_NO_FATAL_FAILURE(startTintwell({.workingDir = folder}));
+    EXPECT_EQ(app().copy(), startTag) << "its output:\n" << app().log();
+    EXPECT_EQ(app().log().find("error while loading shared libraries"), std::string::npos) << app().log();
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "app.h"
 
 #include "layout.h"
-#include "program.h"
-#include "text.h"
 
 #include <cmath>
 #include <fstream>
@@ -13,17 +11,47 @@ namespace tintwell::testsupport {
 
 using namespace std::chrono_literals;
 
-App::App(const XTools& x, const Options& options) : x_(x), log_(options.log), scratch_(options.scratch)
+namespace {
+
+Environment withExtra(Environment env, const Environment& extra)
 {
-    process_ = startTintwell(x_.environment(), "xcb", options.lsanSuppressions, log_, options.workingDir);
-    window_ = waitForMainWindow(x_, *process_, 60s);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// The main window of `app` once it is shown, or empty when `app` ends or the
+// bound runs out first.
+std::string waitForMainWindow(const XTools& x, Tintwell& app, std::chrono::milliseconds bound)
+{
+    std::string window;
+    // Qt's hidden leader window carries the title too, so only a visible one counts.
+    eventually(
+        [&] {
+            const std::vector<std::string> found = x.visibleWindows(app.pid(), "^Tintwell$");
+            if (found.size() == 1)
+                window = found[0];
+            return found.size() == 1 || !app.running();
+        },
+        bound);
+    return window;
+}
+
+} // namespace
+
+App::App(const XTools& x, const Options& options)
+    : x_(x), scratch_(options.scratch),
+      program_({withExtra(x.environment(), options.env), "xcb", options.lsanSuppressions, options.log,
+                options.workingDir})
+{
+    window_ = waitForMainWindow(x_, program_, 60s);
     if (window_.empty())
-        throw std::runtime_error("no Tintwell window; its output:\n" + this->log());
+        throw std::runtime_error(std::string("no visible Tintwell window; Tintwell ") +
+                                 (program_.running() ? "is running" : "has ended") + "; its output:\n" + log());
+    if (options.waitUntilActive && !eventually([&] { return x_.activeWindow() == window_; }))
+        throw std::runtime_error("the main window did not become active");
     start_ = x_.geometry(window_);
     scale_ = start_.width / static_cast<double>(layout::clientWidth);
 }
-
-App::~App() { process_->end(); }
 
 Point App::at(Point inClient) const
 {
@@ -31,8 +59,6 @@ Point App::at(Point inClient) const
     return {start_.x + static_cast<int>(std::lround(inClient.x * scale_)),
             clientTop + static_cast<int>(std::lround(inClient.y * scale_))};
 }
-
-std::string App::log() const { return readAll(log_); }
 
 namespace {
 
@@ -61,9 +87,9 @@ std::optional<std::string> afterStandIn(const XTools& x, const std::filesystem::
 
 } // namespace
 
-std::optional<std::string> App::copy() const
+std::optional<std::string> App::copyWith(const std::string& keys) const
 {
-    return afterStandIn(x_, scratch_, "clipboard", [&] { x_.keys({"ctrl+c"}); });
+    return afterStandIn(x_, scratch_, "clipboard", [&] { x_.keys({keys}); });
 }
 
 std::optional<std::string> App::fieldText() const
@@ -75,9 +101,24 @@ std::optional<std::string> App::fieldText() const
     });
 }
 
-std::optional<std::string> App::aboutWindow() const { return findAboutWindow(x_, pid(), window_); }
+std::optional<std::string> App::aboutWindow() const
+{
+    for (const std::string& w : x_.visibleWindows(pid()))
+        if (w != window_ && !x_.geometry(w).overrideRedirect)
+            return w;
+    return std::nullopt;
+}
 
-std::optional<std::string> App::openAbout() const { return openAboutWindow(x_, pid(), window_); }
+std::optional<std::string> App::openAbout() const
+{
+    x_.keys({"alt+h"});
+    if (!eventually([&] { return x_.visibleWindows(pid()).size() > 1; }))
+        throw std::runtime_error("the Help menu did not open");
+    x_.keys({"a"});
+    std::optional<std::string> about;
+    eventually([&] { return (about = aboutWindow()).has_value(); });
+    return about;
+}
 
 bool App::closeAbout(const std::string& about) const
 {

@@ -1,6 +1,7 @@
 #include "program.h"
 
-#include <stdexcept>
+#include "text.h"
+
 #include <vector>
 
 #ifndef TINTWELL_EXECUTABLE
@@ -9,50 +10,44 @@
 
 namespace tintwell::testsupport {
 
+using namespace std::chrono_literals;
+
 std::string tintwellExecutable() { return TINTWELL_EXECUTABLE; }
 
-std::unique_ptr<Process> startTintwell(Environment env, const std::string& platform,
-                                       const std::string& lsanSuppressions, const std::filesystem::path& log,
-                                       const std::filesystem::path& workingDir)
+Tintwell::Tintwell(Options options) : log_(options.log)
 {
-    env.emplace_back("QT_QPA_PLATFORM", platform);
-    env.emplace_back("LSAN_OPTIONS", "suppressions=" + lsanSuppressions);
-    return std::make_unique<Process>(std::vector<std::string>{TINTWELL_EXECUTABLE},
-                                     Process::Options{std::move(env), log.string(), -1, workingDir.string()});
+    options.env.emplace_back("QT_QPA_PLATFORM", options.platform);
+    options.env.emplace_back("LSAN_OPTIONS", "suppressions=" + options.lsanSuppressions);
+    process_ = std::make_unique<Process>(
+        std::vector<std::string>{TINTWELL_EXECUTABLE},
+        Process::Options{std::move(options.env), log_.string(), -1, options.workingDir.string()});
 }
 
-std::string waitForMainWindow(const XTools& x, Process& app, std::chrono::milliseconds bound)
+Tintwell::~Tintwell() { process_->end(); }
+
+std::string Tintwell::log() const { return readAll(log_); }
+
+std::optional<int> Tintwell::waitForExit(std::chrono::milliseconds bound)
 {
-    std::string window;
-    // Qt's hidden leader window carries the title too, so only a visible one counts.
-    eventually(
-        [&] {
-            const std::vector<std::string> found = x.visibleWindows(app.pid(), "^Tintwell$");
-            if (found.size() == 1)
-                window = found[0];
-            return found.size() == 1 || !app.running();
-        },
-        bound);
-    return window;
+    endAwaited_ = true;
+    return process_->waitForExit(bound);
 }
 
-std::optional<std::string> findAboutWindow(const XTools& x, pid_t app, const std::string& mainWindow)
+std::optional<std::string> Tintwell::end()
 {
-    for (const std::string& w : x.visibleWindows(app))
-        if (w != mainWindow && !x.geometry(w).overrideRedirect)
-            return w;
+    if (ended_)
+        return std::nullopt;
+    ended_ = true;
+    if (!process_->running()) {
+        if (endAwaited_)
+            return std::nullopt;
+        return "Tintwell ended during the test with status " + std::to_string(process_->waitForExit(0ms).value_or(-1));
+    }
+    process_->end();
+    const std::optional<int> status = process_->waitForExit(0ms);
+    if (status != 0)
+        return "Tintwell's exit status after SIGTERM is " + std::to_string(status.value_or(-1)) + ", not 0";
     return std::nullopt;
-}
-
-std::optional<std::string> openAboutWindow(const XTools& x, pid_t app, const std::string& mainWindow)
-{
-    x.keys({"alt+h"});
-    if (!eventually([&] { return x.visibleWindows(app).size() > 1; }))
-        throw std::runtime_error("the Help menu did not open");
-    x.keys({"a"});
-    std::optional<std::string> about;
-    eventually([&] { return (about = findAboutWindow(x, app, mainWindow)).has_value(); });
-    return about;
 }
 
 } // namespace tintwell::testsupport

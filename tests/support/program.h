@@ -1,9 +1,8 @@
 #pragma once
 
-// Tintwell, the program under test, started by a test.
+// Tintwell, the program under test, started by a test and ended at its end.
 
 #include "process.h"
-#include "x_tools.h"
 
 #include <chrono>
 #include <filesystem>
@@ -17,27 +16,42 @@ namespace tintwell::testsupport {
 inline const std::string startTag =
     R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)";
 
-// Starts Tintwell in `env` (the display's) with Qt's `platform` plugin, its
-// output going to `log`. Only the sanitizer build reads `lsanSuppressions`:
-// the leaks each suite has proven to be the libraries' own.
-// It runs in `workingDir`, when one is given.
-std::unique_ptr<Process> startTintwell(Environment env, const std::string& platform,
-                                       const std::string& lsanSuppressions, const std::filesystem::path& log,
-                                       const std::filesystem::path& workingDir = {});
-
 // The program under test, for a test that runs it to its end.
 std::string tintwellExecutable();
 
-// The main window of `app` once it is shown, or empty when `app` ends or the
-// bound runs out first.
-std::string waitForMainWindow(const XTools& x, Process& app, std::chrono::milliseconds bound);
+class Tintwell {
+public:
+    struct Options {
+        Environment env;              // the display's, and whatever the test adds
+        std::string platform = "xcb"; // Qt's platform plugin
+        // Only the sanitizer build reads it: the leaks each suite has proven to
+        // be the libraries' own.
+        std::string lsanSuppressions;
+        std::filesystem::path log;            // its output
+        std::filesystem::path workingDir = {}; // the test's own when empty
+    };
 
-// The visible About window of `app`: its one window besides `mainWindow` that
-// a window manager may frame (menus are override-redirect), if any.
-std::optional<std::string> findAboutWindow(const XTools& x, pid_t app, const std::string& mainWindow);
-// Help > About by its keys (Alt+H, and A once the menu is shown); the About
-// window, or nothing when none shows within the bound. Throws when the Help
-// menu does not open.
-std::optional<std::string> openAboutWindow(const XTools& x, pid_t app, const std::string& mainWindow);
+    // Throws std::runtime_error when it cannot be started.
+    explicit Tintwell(Options options);
+    ~Tintwell();
+
+    Process& process() { return *process_; }
+    pid_t pid() const { return process_->pid(); }
+    bool running() { return process_->running(); }
+    std::string log() const;
+
+    // Waits for an end the test brought about, which end() then takes as meant.
+    std::optional<int> waitForExit(std::chrono::milliseconds bound);
+    // Ends it as a session does, with SIGTERM. It must have lived until then,
+    // unless the test waited for its end, and must quit with status 0, where
+    // the sanitizer build's checks at exit show too. Returns what went wrong.
+    std::optional<std::string> end();
+
+private:
+    std::filesystem::path log_;
+    std::unique_ptr<Process> process_;
+    bool endAwaited_ = false;
+    bool ended_ = false;
+};
 
 } // namespace tintwell::testsupport

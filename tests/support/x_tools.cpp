@@ -36,13 +36,13 @@ Point XTools::screenSize() const
     return {intAfter(info, "Width:"), intAfter(info, "Height:")};
 }
 
-Picture XTools::screenshot() const
+Image XTools::screenshot() const
 {
     const Point size = screenSize();
     return import({0, 0, size.x, size.y}, {});
 }
 
-Picture XTools::grab(Rect area) const
+Image XTools::grab(Rect area) const
 {
     const Point screen = screenSize();
     // Only the part on the screen can be read.
@@ -55,15 +55,17 @@ Picture XTools::grab(Rect area) const
                                           std::to_string(left) + "+" + std::to_string(top)});
 }
 
-Picture XTools::import(Rect area, const std::vector<std::string>& crop) const
+Image XTools::import(Rect area, const std::vector<std::string>& crop) const
 {
     std::vector<std::string> argv{"import", "-window", "root"};
     argv.insert(argv.end(), crop.begin(), crop.end());
-    argv.insert(argv.end(), {"-depth", "8", "rgb:-"});
-    Picture picture{area, must(argv)};
-    if (picture.rgb.size() != static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 3)
-        throw std::runtime_error("import gave " + std::to_string(picture.rgb.size()) + " bytes for " +
-                                 std::to_string(area.width) + "x" + std::to_string(area.height) + " pixels");
+    argv.insert(argv.end(), {"-depth", "8", "pam:-"});
+    Image picture = decodeNetpbm(must(argv));
+    if (picture.width != area.width || picture.height != area.height)
+        throw std::runtime_error("import gave " + std::to_string(picture.width) + "x" +
+                                 std::to_string(picture.height) + " pixels for " + std::to_string(area.width) +
+                                 "x" + std::to_string(area.height));
+    picture.origin = {area.x, area.y};
     return picture;
 }
 

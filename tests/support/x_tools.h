@@ -4,7 +4,7 @@
 // against one display, and what their output says.
 
 #include "geometry.h"
-#include "picture.h"
+#include "image.h"
 #include "process.h"
 
 #include <optional>
@@ -25,9 +25,9 @@ public:
 
     WindowGeometry geometry(const std::string& window) const;
     Point screenSize() const;
-    Picture screenshot() const;
+    Image screenshot() const;
     // The part of `area` on the screen.
-    Picture grab(Rect area) const;
+    Image grab(Rect area) const;
     // Visible windows of `pid`, those whose name matches the regular expression when one is given.
     std::vector<std::string> visibleWindows(pid_t pid, const std::string& name = {}) const;
     std::string activeWindow() const; // as the window manager says
@@ -41,7 +41,7 @@ public:
     void keys(std::vector<std::string> names) const;
 
 private:
-    Picture import(Rect area, const std::vector<std::string>& crop) const;
+    Image import(Rect area, const std::vector<std::string>& crop) const;
 
     Environment env_;
 };

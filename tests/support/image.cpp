@@ -1,22 +1,42 @@
 #include "image.h"
 
-#include "support/process.h"
+#include "process.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
-namespace tintwell::desktop {
+namespace tintwell {
+
+std::ostream& operator<<(std::ostream& out, Rgb c)
+{
+    return out << '(' << int{c.red} << ',' << int{c.green} << ',' << int{c.blue} << ')';
+}
+
+} // namespace tintwell
+
+namespace tintwell::testsupport {
 
 namespace fs = std::filesystem;
+
+std::string hex(Rgb c)
+{
+    char six[8];
+    std::snprintf(six, sizeof six, "%02X%02X%02X", c.red, c.green, c.blue);
+    return six;
+}
 
 Rgb Image::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
         throw std::out_of_range("pixel (" + std::to_string(x) + "," + std::to_string(y) + ") outside the image");
     const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    auto byte = [&](std::size_t k) { return static_cast<int>(static_cast<unsigned char>(rgba[i + k])); };
+    auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(rgba[i + k]); };
     return {byte(0), byte(1), byte(2)};
 }
+
+Rgb Image::at(Point onScreen) const { return at(onScreen.x - origin.x, onScreen.y - origin.y); }
 
 int Image::alpha(int x, int y) const
 {
@@ -25,16 +45,26 @@ int Image::alpha(int x, int y) const
     return static_cast<unsigned char>(rgba[i + 3]);
 }
 
-Image Image::crop(const Rect& r) const
+Image Image::crop(const Rect& onScreen) const
 {
+    const Rect r{onScreen.x - origin.x, onScreen.y - origin.y, onScreen.width, onScreen.height};
     if (r.x < 0 || r.y < 0 || r.width < 0 || r.height < 0 || r.x + r.width > width || r.y + r.height > height)
         throw std::out_of_range("crop outside the image");
-    Image part{r.width, r.height, {}};
+    Image part{r.width, r.height, {}, {onScreen.x, onScreen.y}};
     const auto rowBytes = static_cast<std::size_t>(r.width) * 4;
     for (int y = r.y; y < r.y + r.height; ++y)
         part.rgba.append(rgba, (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(r.x)) * 4,
                          rowBytes);
     return part;
+}
+
+int Image::darkest(const Rect& onScreen) const
+{
+    int darkest = 255;
+    for (int y = onScreen.y; y < onScreen.y + onScreen.height; ++y)
+        for (int x = onScreen.x; x < onScreen.x + onScreen.width; ++x)
+            darkest = std::min(darkest, int{at(Point{x, y}).red});
+    return darkest;
 }
 
 Image decodeNetpbm(const std::string& bytes)
@@ -107,7 +137,7 @@ Image decodeNetpbm(const std::string& bytes)
 
 Image loadImage(const fs::path& file)
 {
-    return decodeNetpbm(testsupport::mustRun({"convert", file.string(), "-depth", "8", "pam:-"}));
+    return decodeNetpbm(mustRun({"convert", file.string(), "-depth", "8", "pam:-"}));
 }
 
 Rect runThrough(const Image& shot, int cx, int cy, Rgb colour)
@@ -126,4 +156,4 @@ Rect runThrough(const Image& shot, int cx, int cy, Rgb colour)
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-} // namespace tintwell::desktop
+} // namespace tintwell::testsupport
