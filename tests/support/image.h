@@ -5,7 +5,7 @@
 // program's own Rgb, so that a pixel compares with a colour of the core as it is.
 
 #include "geometry.h"
-#include "html/colour.h"
+#include "colour/rgb.h"
 
 #include <filesystem>
 #include <ostream>
