@@ -50,28 +50,36 @@ ChangeSet Editor::load()
 ChangeSet Editor::barChanged(Channel channel, int value)
 {
     if (!barRun_ || barRun_->channel != channel)
-        barRun_ = BarRun{channel};
-    std::optional<EditorSnapshot> before;
-    if (!barRun_->recorded)
-        before = snapshot();
+        barPressedOrRun(channel, false);
+    if (!barRun_->before)
+        barRun_->before = snapshot();
     const ChangeSet changes = userAction([&] {
         setScroll(channel, value);
     });
-    if (changes.empty())
-        return changes;
-    if (barRun_->recorded) {
-        barRun_->recorded = history_.amendNewest(snapshot());
-    } else {
-        history_.record(*before, snapshot());
-        barRun_->recorded = true;
-    }
+    if (!changes.empty())
+        barRun_->changed = true;
     return changes;
 }
 
-void Editor::barPressed(Channel channel)
+void Editor::endBarRun()
 {
-    barRun_ = BarRun{channel, true};
+    if (!barRun_)
+        return;
+    if (barRun_->changed && barRun_->before) {
+        const EditorSnapshot after = snapshot();
+        if (!(after == *barRun_->before))
+            history_.record(*barRun_->before, after);
+    }
+    barRun_.reset();
 }
+
+void Editor::barPressedOrRun(Channel channel, bool dragging)
+{
+    endBarRun();
+    barRun_ = BarRun{channel, dragging, false, std::nullopt};
+}
+
+void Editor::barPressed(Channel channel) { barPressedOrRun(channel, true); }
 
 void Editor::barReleased(Channel channel)
 {
@@ -208,13 +216,15 @@ ChangeSet Editor::redo()
 
 std::string Editor::undoDescription() const
 {
+    if (runChanged())
+        return describeStep({*barRun_->before, snapshot()});
     const UndoStep* last = history_.nextUndo();
     return last ? describeStep(*last) : std::string();
 }
 
 std::string Editor::redoDescription() const
 {
-    const UndoStep* next = history_.nextRedo();
+    const UndoStep* next = canRedo() ? history_.nextRedo() : nullptr;
     return next ? describeStep(*next) : std::string();
 }
 

@@ -71,12 +71,13 @@ public:
     // Edit > Undo and Redo: the whole editor as it was before, or after, a step.
     ChangeSet undo();
     ChangeSet redo();
-    bool canUndo() const { return history_.nextUndo() != nullptr; }
-    bool canRedo() const { return history_.nextRedo() != nullptr; }
+    bool canUndo() const { return runChanged() || history_.nextUndo() != nullptr; }
+    bool canRedo() const { return !runChanged() && history_.nextRedo() != nullptr; }
     // What the next Undo or Redo changes, for its entry ("text color #008080 → #52B5B5").
     std::string undoDescription() const;
     std::string redoDescription() const;
-    const UndoHistory& history() const { return history_; }
+    // How many steps Undo can take back, an open run of bar steps included.
+    std::size_t undoSteps() const { return history_.undoCount() + (runChanged() ? 1 : 0); }
 
     const Controls& controls() const { return controls_; }
 
@@ -117,8 +118,11 @@ private:
     EditorSnapshot snapshot() const;
     void restore(const EditorSnapshot& state);
     void writeTag(const TagInputs& inputs);
-    // Ends an open drag or run of bar steps; each user action but a bar step on that bar does.
-    void endBarRun() { barRun_.reset(); }
+    // Ends an open drag or run of bar steps, recording it as one step; each
+    // user action but a bar step on that bar does.
+    void endBarRun();
+    void barPressedOrRun(Channel channel, bool dragging);
+    bool runChanged() const { return barRun_ && barRun_->changed; }
     // Runs one user action that is an undo step of its own.
     template <typename Action>
     ChangeSet step(Action&& action)
@@ -173,10 +177,13 @@ private:
     ChangeSet changes_;
     TagInputs lastTagInputs_;
 
+    // Its step is recorded when it ends, so that a bar step costs no more
+    // than the refresh: the state before is taken once, at its first step.
     struct BarRun {
         Channel channel;
         bool dragging = false;
-        bool recorded = false; // its step is the newest in the history
+        bool changed = false;
+        std::optional<EditorSnapshot> before;
     };
     std::optional<BarRun> barRun_;
     UndoHistory history_;

@@ -100,11 +100,11 @@ TEST_P(EditorUndoStep, UndoBringsBackTheStateBeforeAndRedoTheStateAfter)
     Editor e = started();
     GetParam().setUp(e);
     const std::string before = stateOf(e);
-    const std::size_t steps = e.history().undoCount();
+    const std::size_t steps = e.undoSteps();
     GetParam().action(e);
     const std::string after = stateOf(e);
     ASSERT_NE(after, before) << "the action changes something";
-    ASSERT_EQ(e.history().undoCount(), steps + 1) << "one step";
+    ASSERT_EQ(e.undoSteps(), steps + 1) << "one step";
 
     EXPECT_FALSE(e.undo().empty());
     EXPECT_EQ(stateOf(e), before);
@@ -162,7 +162,7 @@ TEST(EditorUndo, ARunEndsAtAnotherBarAnotherControlOrWhenTheBarLosesFocus)
     keySteps(e, Channel::Green, {9});
     e.barRunEnded();                       // focus left the bar
     keySteps(e, Channel::Green, {10, 11});
-    EXPECT_EQ(e.history().undoCount(), 4u);
+    EXPECT_EQ(e.undoSteps(), 4u);
     e.undo();
     EXPECT_EQ(e.controls().scroll(Channel::Green).value, 9);
     e.undo();
@@ -178,7 +178,7 @@ TEST(EditorUndo, ANewStepClearsWhatCouldBeRedone)
     ASSERT_TRUE(e.canRedo());
     keySteps(e, Channel::Red, {7});
     EXPECT_FALSE(e.canRedo());
-    EXPECT_EQ(e.history().undoCount(), 2u);
+    EXPECT_EQ(e.undoSteps(), 2u);
 }
 
 TEST(EditorUndo, KeepsTheNewestThousandSteps)
@@ -187,7 +187,7 @@ TEST(EditorUndo, KeepsTheNewestThousandSteps)
     const std::string startUp = stateOf(e);
     for (int n = 0; n < 1000; ++n)
         e.colourPicked(Rgb{static_cast<std::uint8_t>(n % 256), static_cast<std::uint8_t>(n / 256), 7});
-    EXPECT_EQ(e.history().undoCount(), 1000u);
+    EXPECT_EQ(e.undoSteps(), 1000u);
     while (e.canUndo())
         e.undo();
     EXPECT_EQ(stateOf(e), startUp);
@@ -195,7 +195,7 @@ TEST(EditorUndo, KeepsTheNewestThousandSteps)
     e.colourPicked(Rgb{9, 9, 9}); // the 1001st: the oldest goes
     for (int n = 0; n < 1000; ++n)
         e.colourPicked(Rgb{static_cast<std::uint8_t>(n % 256), 1, 1});
-    EXPECT_EQ(e.history().undoCount(), 1000u);
+    EXPECT_EQ(e.undoSteps(), 1000u);
     while (e.canUndo())
         e.undo();
     EXPECT_EQ(e.controls().preview, (Rgb{9, 9, 9}));

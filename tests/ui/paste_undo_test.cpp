@@ -153,7 +153,7 @@ void PasteUndoTest::aDragOfABarFromPressToReleaseIsOneStep()
         QTest::mouseMove(bar, thumb + QPoint(dx, 0));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(120, 0));
     QVERIFY(bar->value() > 0);
-    QCOMPARE(window_->editor().history().undoCount(), std::size_t{1});
+    QCOMPARE(window_->editor().undoSteps(), std::size_t{1});
     window_->undo();
     QCOMPARE(bar->value(), 0);
 
@@ -164,7 +164,7 @@ void PasteUndoTest::aDragOfABarFromPressToReleaseIsOneStep()
     control<QScrollBar>("BlueScroll")->setFocus();
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_Right);
-    QCOMPARE(window_->editor().history().undoCount(), std::size_t{2});
+    QCOMPARE(window_->editor().undoSteps(), std::size_t{2});
 }
 
 void PasteUndoTest::theEntriesAreGreyedAndNameTheChange()
