@@ -149,7 +149,7 @@ void CopyCssTest::textBoxMenuKeepsItsEntriesAndAddsCopyCss()
     QCOMPARE(entriesOf(menu), standard + QStringList({"-", "Copy C&SS", "P&aste Colors"}));
     QVERIFY(!standard.filter(QStringLiteral("&Copy")).isEmpty() && !standard.filter(QStringLiteral("Select All")).isEmpty());
 
-    QAction* copyCss = menu->actions().last();
+    QAction* copyCss = menu->actions().at(menu->actions().size() - 2);
     menu->hide();
     copyCss->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), startUpCss);
