@@ -257,9 +257,7 @@ std::vector<Row> summarise(const Collector& results)
     const Result* drag = timed("core drag 0 to 255 (whole drag)", "core_drag_0_255", std::nullopt);
     noAllocation("core drag allocations", drag);
     if (drag != nullptr && drag->error.empty()) {
-        const double positions = drag->counters.at("positions");
-        rows.push_back({"core drag positions refreshed", formatCount(positions) + "/256 in order", "-", "-",
-                        "256/256 in order", positions == 256 ? "ok" : "MISSED"});
+        rows.push_back(dragPositionsRow("core drag positions refreshed", drag->counters.at("positions")));
     }
     return rows;
 }

@@ -3,7 +3,7 @@
 // program is started in turn on a private desktop-like session (Xvfb,
 // openbox, a session bus), timed from exec until its main window is viewable
 // and managed, and measured one second after that.
-#include "cpu_pinning.h"
+#include "launched_program.h"
 #include "map_watch.h"
 #include "summary_row.h"
 #include "support/x_session.h"
@@ -50,58 +50,6 @@ struct Program {
     std::string error;
 };
 
-// The first number on the line of /proc/<pid>/<file> that starts with `key`, in KiB.
-double procKiB(pid_t pid, const char* file, std::string_view key)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtod(line.c_str() + key.size(), nullptr);
-    return 0;
-}
-
-// The harness's own environment, in the private session: on X, with its
-// bus and XDG folders, as in a desktop session; nothing of the desktop the
-// harness may have been started from.
-std::vector<std::string> childEnvironment(const testsupport::XSession& session)
-{
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text = *entry;
-        if (text.starts_with("DISPLAY=") || text.starts_with("QT_QPA_PLATFORM=") ||
-            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=") ||
-            text.starts_with("DBUS_SESSION_BUS_ADDRESS=") || text.starts_with("AT_SPI_BUS_ADDRESS=") ||
-            text.starts_with("XAUTHORITY=") || text.starts_with("QT_ACCESSIBILITY=") ||
-            text.starts_with("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=") || text.starts_with("XDG_CONFIG_HOME=") ||
-            text.starts_with("XDG_CACHE_HOME=") || text.starts_with("XDG_DATA_HOME="))
-            continue;
-        result.emplace_back(text);
-    }
-    for (const auto& [name, value] : session.environment())
-        result.push_back(name + "=" + value);
-    result.push_back("QT_QPA_PLATFORM=xcb");
-    return result;
-}
-
-// The session's servers inherit the core they are started on; the harness
-// itself then goes back to every core it had.
-std::unique_ptr<testsupport::XSession> startSession(const std::filesystem::path& dir)
-{
-    cpu_set_t own;
-    CPU_ZERO(&own);
-    sched_getaffinity(0, sizeof own, &own);
-    pinTo(Role::Session);
-    std::unique_ptr<testsupport::XSession> session;
-    try {
-        session = std::make_unique<testsupport::XSession>(dir, testsupport::XSession::Options{.screen = "1280x1024x24"});
-    } catch (...) {
-        sched_setaffinity(0, sizeof own, &own);
-        throw;
-    }
-    sched_setaffinity(0, sizeof own, &own);
-    return session;
-}
-
 // The CPU time of a running process, all its threads, in nanoseconds.
 double cpuTimeNs(pid_t pid)
 {
@@ -110,39 +58,6 @@ double cpuTimeNs(pid_t pid)
     if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &spent) != 0)
         return 0;
     return static_cast<double>(spent.tv_sec) * 1e9 + static_cast<double>(spent.tv_nsec);
-}
-
-// Starts `path` with `env`, its output discarded and its end tied to ours.
-pid_t start(const std::string& path, const std::vector<std::string>& env)
-{
-    std::vector<char*> envp;
-    for (const std::string& entry : env)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        pinTo(Role::Measured);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        execve(path.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Asks the program to quit as a session would, and makes sure it has.
-void stop(pid_t pid, int pidFd)
-{
-    kill(pid, SIGTERM);
-    pollfd ended{pidFd, POLLIN, 0};
-    if (pidFd < 0 || poll(&ended, 1, 5000) <= 0)
-        kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    if (pidFd >= 0)
-        close(pidFd);
 }
 
 std::optional<Sample> runOnce(MapWatch& watch, const std::string& path, const std::vector<std::string>& env,
@@ -170,13 +85,6 @@ std::optional<Sample> runOnce(MapWatch& watch, const std::string& path, const st
     }
     stop(pid, pidFd);
     return sample;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double medianOf(const Program& program, double Sample::*field)
@@ -235,17 +143,6 @@ std::vector<Row> summarise(const Program& tintwell, const Program& window, const
     return rows;
 }
 
-std::string option(int argc, char** argv, std::string_view name, std::string fallback)
-{
-    for (int n = 1; n < argc; ++n) {
-        const std::string_view arg = argv[n];
-        if (arg.size() > name.size() + 3 && arg.substr(0, 2) == "--" && arg.substr(2, name.size()) == name &&
-            arg[2 + name.size()] == '=')
-            return std::string(arg.substr(3 + name.size()));
-    }
-    return fallback;
-}
-
 } // namespace
 } // namespace tintwell::bench
 
@@ -274,7 +171,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     try {
-        const std::unique_ptr<tintwell::testsupport::XSession> session = startSession(dir);
+        const std::unique_ptr<tintwell::testsupport::XSession> session = startSession(dir, "1280x1024x24");
         MapWatch watch(session->display().c_str());
         if (!watch.connected())
             throw std::runtime_error("cannot watch the display");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace tintwell::bench {
 namespace {
@@ -39,6 +40,12 @@ std::string formatMiB(double kib) { return threeDigits(kib / 1024, "MiB"); }
 std::string formatRatio(double ratio) { return printed("%.2fx", ratio); }
 
 std::string formatCount(double count) { return printed(count == static_cast<long>(count) ? "%.0f" : "%.2f", count); }
+
+Row dragPositionsRow(std::string figure, double positions)
+{
+    return {std::move(figure), formatCount(positions) + "/256 in order", "-", "-", "256/256 in order",
+            positions == 256 ? "ok" : "MISSED"};
+}
 
 Row ratioRow(std::string figure, double valueNs, std::string floorName, double floorNs,
              std::optional<double> goal)

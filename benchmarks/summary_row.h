@@ -25,6 +25,8 @@ std::string formatCount(double count);
 Row ratioRow(std::string figure, double valueNs, std::string floorName, double floorNs,
              std::optional<double> goal);
 Row failedRow(std::string figure, std::string why);
+// How many of a drag's 256 positions were refreshed or shown, in order; all must be.
+Row dragPositionsRow(std::string figure, double positions);
 
 // Tab-separated, one row a line, appended to `path`, or to standard output when it is empty.
 void writeRows(const std::vector<Row>& rows, const std::string& path);

@@ -233,10 +233,8 @@ std::vector<Row> summarise(const Collector& results)
     if (drag == nullptr || !drag->error.empty()) {
         rows.push_back(failedRow("ui drag 0 to 255", drag ? drag->error : "did not run"));
     } else {
-        const double positions = drag->counters.at("positions");
         rows.push_back({"ui drag 0 to 255 (whole drag)", formatNs(drag->ns), "-", "-", "-", "-"});
-        rows.push_back({"ui drag positions shown", formatCount(positions) + "/256 in order", "-", "-",
-                        "256/256 in order", positions == 256 ? "ok" : "MISSED"});
+        rows.push_back(dragPositionsRow("ui drag positions shown", drag->counters.at("positions")));
     }
     return rows;
 }

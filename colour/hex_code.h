@@ -17,11 +17,26 @@ constexpr TwoDigitHex twoDigitHex(std::uint8_t value)
     return {digits[value >> 4], digits[value & 0x0F]};
 }
 
+// The six digits of a colour, red first, written at `out`; `digits` is the
+// case of the letters A to F.
+constexpr void writeHexDigits(Rgb colour, LetterCase digits, char* out)
+{
+    // Setting this bit lowercases 'A' to 'F' and leaves '0' to '9' as they are.
+    constexpr char lowercaseBit = 0x20;
+    static_assert(('A' | lowercaseBit) == 'a' && ('F' | lowercaseBit) == 'f' &&
+                  ('0' | lowercaseBit) == '0' && ('9' | lowercaseBit) == '9');
+    const char caseBit = digits == LetterCase::Upper ? 0 : lowercaseBit;
+    for (const std::uint8_t channel : {colour.red, colour.green, colour.blue}) {
+        const TwoDigitHex pair = twoDigitHex(channel);
+        *out++ = static_cast<char>(pair[0] | caseBit);
+        *out++ = static_cast<char>(pair[1] | caseBit);
+    }
+}
+
 // "#RRGGBB" in a fixed buffer, so that writing a code never touches the heap.
 class HexCode {
 public:
     constexpr std::string_view text() const { return {chars_.data(), chars_.size()}; }
-    constexpr const char* digits() const { return chars_.data() + 1; } // the six after '#'
     friend constexpr bool operator==(const HexCode&, const HexCode&) = default;
 
 private:
@@ -29,20 +44,11 @@ private:
     std::array<char, 7> chars_{};
 };
 
-// `digits` is the case of the letters A to F.
 constexpr HexCode hexCode(Rgb colour, LetterCase digits)
 {
-    // Setting this bit lowercases 'A' to 'F' and leaves '0' to '9' as they are.
-    constexpr char lowercaseBit = 0x20;
-    static_assert(('A' | lowercaseBit) == 'a' && ('F' | lowercaseBit) == 'f' &&
-                  ('0' | lowercaseBit) == '0' && ('9' | lowercaseBit) == '9');
-    const char caseBit = digits == LetterCase::Upper ? 0 : lowercaseBit;
     HexCode code;
     code.chars_[0] = '#';
-    std::size_t at = 1;
-    for (const std::uint8_t channel : {colour.red, colour.green, colour.blue})
-        for (const char digit : twoDigitHex(channel))
-            code.chars_[at++] = static_cast<char>(digit | caseBit);
+    writeHexDigits(colour, digits, code.chars_.data() + 1);
     return code;
 }
 

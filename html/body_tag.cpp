@@ -60,7 +60,7 @@ BodyTag buildBodyTag(const PageColours& colours, LetterCase words, LetterCase di
     std::memcpy(tag.chars_.data(), base.chars.data(), bodyTagLength);
 
     for (std::size_t slot = 0; slot < colours.size(); ++slot)
-        std::memcpy(tag.chars_.data() + base.digitOffsets[slot], hexCode(colours[slot], digits).digits(), 6);
+        writeHexDigits(colours[slot], digits, tag.chars_.data() + base.digitOffsets[slot]);
     return tag;
 }
 

@@ -1,10 +1,12 @@
 // Edit > Pick Color from Screen on the harness's X server: a window of known
 // colours (ImageMagick's display), the picker's full-screen capture over it,
-// picked with the mouse and with the keyboard.
+// picked with the mouse and with the keyboard; on one screen and on two, at
+// Qt's scale 1 and 2, with MIT-SHM and without; and the memory it gives back.
 
 #include "support/tintwell_test.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -45,7 +47,7 @@ protected:
             x().must({"convert", "-size", "100x50", "xc:#123456", "-size", "100x50", "xc:#ABCDEF", "+append",
                       "-size", "200x50", "xc:#FEDCBA", "-append", png.string()});
         shown_ = std::make_unique<Process>(
-            std::vector<std::string>{"display", "-geometry", "+600+200", "-title", "known-colours", png.string()},
+            std::vector<std::string>{"display", "-geometry", picturePlace_, "-title", "known-colours", png.string()},
             Process::Options{x().environment(), (dir() / "display.log").string()});
         std::vector<std::string> found;
         ASSERT_TRUE(eventually([&] {
@@ -109,8 +111,103 @@ protected:
         return seen;
     }
 
+    // The largest System V shared memory segment Tintwell has mapped, in bytes.
+    std::size_t largestSharedSegment() const
+    {
+        std::ifstream maps("/proc/" + std::to_string(app_->pid()) + "/maps");
+        std::size_t largest = 0;
+        for (std::string line; std::getline(maps, line);) {
+            unsigned long from = 0;
+            unsigned long to = 0;
+            if (line.find("/SYSV") != std::string::npos && std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2)
+                largest = std::max<std::size_t>(largest, to - from);
+        }
+        return largest;
+    }
+
+    // A figure of /proc/<Tintwell>/status in KiB, such as "VmRSS:".
+    double statusKiB(const std::string& key) const
+    {
+        std::ifstream status("/proc/" + std::to_string(app_->pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(key))
+                return std::stod(line.substr(key.size()));
+        throw std::runtime_error("no " + key + " in Tintwell's status");
+    }
+
+    std::size_t screenBytes() const
+    {
+        const Point screen = x().screenSize();
+        return static_cast<std::size_t>(screen.x) * static_cast<std::size_t>(screen.y) * 4;
+    }
+
+    // While the picker is up, a segment of the whole screen's size is shared
+    // with the server exactly when the server offers MIT-SHM; it is gone once
+    // the picker has closed, and the pick works either way.
+    void readsTheScreenThrough(bool sharedMemory)
+    {
+        EXPECT_EQ(x().must({"xdpyinfo"}).find("MIT-SHM") != std::string::npos, sharedMemory);
+        ASSERT_TRUE(openPicker(inPicture({20, 20})));
+        if (sharedMemory)
+            EXPECT_GE(largestSharedSegment(), screenBytes());
+        else
+            EXPECT_LT(largestSharedSegment(), screenBytes());
+        x().keys({"Return"});
+        ASSERT_TRUE(pickerClosed());
+        EXPECT_EQ(tag(), withColour(startTag, "bgcolor", leftColour));
+        EXPECT_LT(largestSharedSegment(), screenBytes()) << "the capture is still mapped";
+    }
+
+    // Eight picks, the magnifier moved about in each, closed in each of the
+    // three ways: what they took goes back, and no more than one capture of
+    // the screen is added at any moment, with some room for the magnifier.
+    void givesItsMemoryBack()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer's allocator holds freed memory back on purpose";
+#endif
+        std::this_thread::sleep_for(500ms); // the start-up's last work done
+        const double before = statusKiB("VmRSS:");
+        // The peak is counted again from here.
+        std::ofstream(std::filesystem::path("/proc") / std::to_string(app_->pid()) / "clear_refs") << "5";
+        for (int n = 0; n < 8; ++n) {
+            ASSERT_TRUE(openPicker(inPicture({20 + n, 20})));
+            std::vector<std::string> moves{"xdotool"};
+            for (int step = 1; step <= 6; ++step) {
+                const Point to = inPicture({20 + 30 * step, 10 + 15 * step});
+                moves.insert(moves.end(), {"mousemove", std::to_string(to.x), std::to_string(to.y), "sleep", "0.02"});
+            }
+            x().must(moves);
+            if (n % 3 == 0)
+                x().keys({"Escape"});
+            else if (n % 3 == 1)
+                x().keys({"Return"});
+            else
+                x().click(inPicture({20, 20}));
+            ASSERT_TRUE(pickerClosed()) << "pick " << n + 1;
+        }
+        std::this_thread::sleep_for(500ms);
+        const double after = statusKiB("VmRSS:");
+        const double peak = statusKiB("VmHWM:");
+        const double captureKiB = static_cast<double>(screenBytes()) / 1024;
+        std::printf("VmRSS %.0f KiB before the picks, %.0f KiB after, peak %.0f KiB; a capture is %.0f KiB\n", before,
+                    after, peak, captureKiB);
+        EXPECT_LE(after - before, 1024) << "VmRSS " << before << " KiB before the picks, " << after << " KiB after";
+        EXPECT_LE(peak - before, captureKiB + 8 * 1024)
+            << "VmRSS peaked at " << peak << " KiB, from " << before << " KiB, with a capture of " << captureKiB
+            << " KiB";
+    }
+
+    // For a suite of its own session, from its SetUpTestSuite.
+    static void startSession(const XSession::Options& options, std::string picturePlace)
+    {
+        picturePlace_ = std::move(picturePlace);
+        shareSession("tintwell-e2e", options);
+    }
+
     std::unique_ptr<Process> shown_;
     Point picture_;
+    static inline std::string picturePlace_ = "+600+200";
 };
 
 struct ClickCase {
@@ -263,22 +360,28 @@ struct KeyCase {
 };
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
-class PickByKeys : public ScreenPick, public ::testing::WithParamInterface<KeyCase> {};
-
 // Each row starts next to a boundary between two colours, so that a step of
 // one pixel too many or too few picks the other colour.
-TEST_P(PickByKeys, ArrowsMoveByExactlyOnePixelShiftByTen)
-{
-    const KeyCase& c = GetParam();
-    ASSERT_TRUE(openPicker(inPicture(c.start)));
-    x().keys(c.keys);
-    ASSERT_TRUE(pickerClosed());
-    EXPECT_EQ(tag(), withColour(startTag, "bgcolor", c.picked));
-}
+template <typename Session>
+class PickByKeysIn : public Session, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    void picksTheRowsColour()
+    {
+        const KeyCase& c = GetParam();
+        ASSERT_TRUE(this->openPicker(this->inPicture(c.start)));
+        this->x().keys(c.keys);
+        ASSERT_TRUE(this->pickerClosed());
+        EXPECT_EQ(this->tag(), withColour(startTag, "bgcolor", c.picked));
+    }
+};
+
+using PickByKeys = PickByKeysIn<ScreenPick>;
+TEST_P(PickByKeys, ArrowsMoveByExactlyOnePixelShiftByTen) { picksTheRowsColour(); }
 
 const KeyCase keyCases[] = {
     {"EnterWhereThePointerIs", {boundaryX - 1, 20}, {"Return"}, leftColour},
     {"RightCrossesTheBoundary", {boundaryX - 1, 20}, {"Right", "Return"}, rightColour},
+    {"RightFromTwoAwayStaysBefore", {boundaryX - 2, 20}, {"Right", "Return"}, leftColour},
     {"LeftCrossesTheBoundary", {boundaryX, 20}, {"Left", "space"}, leftColour},
     {"RightAndBackLeft", {boundaryX - 1, 20}, {"Right", "Left", "Return"}, leftColour},
     {"DownCrossesTheBoundary", {20, boundaryY - 1}, {"Down", "KP_Enter"}, bottomColour},
@@ -332,6 +435,136 @@ TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
     x().keys({"Escape"});
     ASSERT_TRUE(pickerClosed());
 }
+
+TEST_F(ScreenPick, ReadsTheScreenThroughSharedMemory) { readsTheScreenThrough(true); }
+
+TEST_F(ScreenPick, GivesItsMemoryBackOnceClosed) { givesItsMemoryBack(); }
+
+// The same server without MIT-SHM: the screen is read over the socket.
+class WithoutSharedMemory : public ScreenPick {
+protected:
+    static void SetUpTestSuite() { startSession({.serverArguments = {"-extension", "MIT-SHM"}}, "+600+200"); }
+};
+
+TEST_F(WithoutSharedMemory, ReadsTheScreenThroughTheSocket) { readsTheScreenThrough(false); }
+
+TEST_F(WithoutSharedMemory, GivesItsMemoryBackOnceClosed) { givesItsMemoryBack(); }
+
+using PickByKeysWithoutSharedMemory = PickByKeysIn<WithoutSharedMemory>;
+TEST_P(PickByKeysWithoutSharedMemory, ArrowsMoveByExactlyOnePixelShiftByTen) { picksTheRowsColour(); }
+INSTANTIATE_TEST_SUITE_P(Keyboard, PickByKeysWithoutSharedMemory, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Two monitors side by side on one root window, as a desktop's two screens,
+// and the picture across the boundary between them: its colour boundary at
+// x = 100 is the monitors' boundary.
+constexpr int monitorWidth = 1280;
+
+class TwoScreens : public ScreenPick {
+protected:
+    static void SetUpTestSuite()
+    {
+        // openbox frames the picture with a border of one pixel.
+        startSession({.screen = "2560x1024x24", .monitorsSideBySide = 2},
+                     "+" + std::to_string(monitorWidth - boundaryX - 1) + "+200");
+    }
+
+    void SetUp() override
+    {
+        ScreenPick::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(picture_.x + boundaryX, monitorWidth) << "the picture is not across the monitors' boundary";
+    }
+};
+
+// The rows that cross the colour boundary cross from one screen to the other.
+using PickByKeysOnTwoScreens = PickByKeysIn<TwoScreens>;
+TEST_P(PickByKeysOnTwoScreens, ArrowsCrossBetweenTheScreensOnePixelAtATime) { picksTheRowsColour(); }
+INSTANTIATE_TEST_SUITE_P(Keyboard, PickByKeysOnTwoScreens, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TwoScreens, AClickOnTheSecondScreenPicksThatScreensPixel)
+{
+    const Point onTheSecond = inPicture({150, 30});
+    ASSERT_GE(onTheSecond.x, monitorWidth);
+    ASSERT_TRUE(openPicker(inPicture({20, 20}))); // opened from the first screen
+    x().click(onTheSecond);
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_EQ(tag(), withColour(startTag, "bgcolor", rightColour));
+    ASSERT_TRUE(openPicker(inPicture({199, 99})));
+    x().click(inPicture({199, 99}));
+    ASSERT_TRUE(pickerClosed());
+    EXPECT_EQ(tag(), withColour(startTag, "bgcolor", bottomColour));
+}
+
+// Qt's layout twice the size, by QT_SCALE_FACTOR or by Xft.dpi as a desktop
+// sets it: the picture (ImageMagick's, not scaled) and the pointer stay in
+// device pixels, and so do the pick, the arrow keys and the magnifier.
+template <typename Scaled>
+class DevicePixels : public ScreenPick {
+protected:
+    // Right of the main window, twice its size now.
+    static void SetUpTestSuite() { startSession(Scaled::options(), "+1400+200"); }
+
+    void clickPicksTheDevicePixel()
+    {
+        for (const auto& [column, colour] : {std::pair{boundaryX - 1, leftColour}, std::pair{boundaryX, rightColour}}) {
+            ASSERT_TRUE(openPicker(inPicture({20, 20})));
+            x().click(inPicture({column, 20}));
+            ASSERT_TRUE(pickerClosed());
+            EXPECT_EQ(tag(), withColour(startTag, "bgcolor", colour)) << "clicked at x " << column;
+        }
+    }
+
+    // The magnifier's cells, twice as large as at scale 1, are one device
+    // pixel each: the middle one and the one to its right straddle the boundary.
+    void magnifierShowsDevicePixels()
+    {
+        constexpr int scale = 2;
+        const Point pointer = inPicture({boundaryX - 1, 20});
+        ASSERT_TRUE(openPicker(pointer));
+        const Point zoom{pointer.x + 24 * scale, pointer.y + 24 * scale};
+        auto cell = [&](int column, int row) {
+            return Point{zoom.x + column * 10 * scale + 5 * scale, zoom.y + row * 10 * scale + 5 * scale};
+        };
+        Image shot;
+        const bool shown = eventually([&] {
+            shot = x().screenshot();
+            return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;
+        });
+        EXPECT_TRUE(shown) << "cells " << shot.at(cell(5, 5)) << " and " << shot.at(cell(6, 5));
+        EXPECT_EQ(shot.at(cell(4, 5)), leftColour);
+        EXPECT_EQ(shot.at(cell(7, 5)), rightColour);
+        EXPECT_EQ(shot.at(cell(0, 5)), leftColour);
+        EXPECT_EQ(shot.at(cell(10, 5)), rightColour);
+        x().keys({"Escape"});
+        ASSERT_TRUE(pickerClosed());
+    }
+};
+
+struct QtScaleFactor2 {
+    static XSession::Options options() { return {.screen = "2048x1536x24", .qtScaleFactor = 2.0}; }
+};
+struct XftDpi192 {
+    static XSession::Options options() { return {.screen = "2048x1536x24", .dpi = 192, .xftDpi = 192}; }
+};
+
+using AtQtScaleFactor2 = DevicePixels<QtScaleFactor2>;
+TEST_F(AtQtScaleFactor2, AClickPicksTheDevicePixelUnderThePointer) { clickPicksTheDevicePixel(); }
+TEST_F(AtQtScaleFactor2, TheMagnifierShowsDevicePixels) { magnifierShowsDevicePixels(); }
+using AtXftDpi192 = DevicePixels<XftDpi192>;
+TEST_F(AtXftDpi192, AClickPicksTheDevicePixelUnderThePointer) { clickPicksTheDevicePixel(); }
+TEST_F(AtXftDpi192, TheMagnifierShowsDevicePixels) { magnifierShowsDevicePixels(); }
+
+using PickByKeysAtQtScaleFactor2 = PickByKeysIn<AtQtScaleFactor2>;
+TEST_P(PickByKeysAtQtScaleFactor2, ArrowsMoveByOneDevicePixel) { picksTheRowsColour(); }
+INSTANTIATE_TEST_SUITE_P(Keyboard, PickByKeysAtQtScaleFactor2, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+using PickByKeysAtXftDpi192 = PickByKeysIn<AtXftDpi192>;
+TEST_P(PickByKeysAtXftDpi192, ArrowsMoveByOneDevicePixel) { picksTheRowsColour(); }
+INSTANTIATE_TEST_SUITE_P(Keyboard, PickByKeysAtXftDpi192, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tintwell::e2e

@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -45,7 +46,7 @@ std::string readDisplayNumber(int fd, Process& xvfb, const fs::path& log)
 
 XSession::XSession(const fs::path& dir) : XSession(dir, Options{}) {}
 
-XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir)
+XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir), qtScaleFactor_(options.qtScaleFactor)
 {
     makePrivateDirs(dir_);
     bus_ = std::make_unique<DBusSession>(dir_);
@@ -76,6 +77,8 @@ XSession::XSession(const fs::path& dir, const Options& options) : dir_(dir)
 
     if (options.xftDpi)
         setXftDpi(*options.xftDpi);
+    if (options.monitorsSideBySide > 1)
+        splitIntoMonitors(options.monitorsSideBySide);
     if (options.windowManager)
         startWindowManager();
 }
@@ -92,7 +95,33 @@ Environment XSession::environment() const
     Environment env = privateDirs(dir_);
     env.emplace_back("DISPLAY", display_);
     env.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+    if (qtScaleFactor_)
+        env.emplace_back("QT_SCALE_FACTOR", std::to_string(*qtScaleFactor_));
     return env;
+}
+
+// RandR 1.5 monitors over Xvfb's one output: the root stays one picture, as
+// with two screens side by side, and each monitor is a screen to programs.
+void XSession::splitIntoMonitors(int count) const
+{
+    const std::string geometry = mustRun({"xdpyinfo"}, environment());
+    const std::size_t at = geometry.find("dimensions:");
+    int width = 0;
+    int height = 0;
+    if (at == std::string::npos || std::sscanf(geometry.c_str() + at, "dimensions: %dx%d", &width, &height) != 2)
+        throw std::runtime_error("xdpyinfo names no screen size:\n" + geometry);
+    const int each = width / count;
+    for (int n = 0; n < count; ++n) {
+        // Sizes in millimetres at 96 dpi; the first monitor takes over the output.
+        const std::string monitor = std::to_string(each) + "/" + std::to_string(each * 254 / 960) + "x" +
+                                    std::to_string(height) + "/" + std::to_string(height * 254 / 960) + "+" +
+                                    std::to_string(n * each) + "+0";
+        mustRun({"xrandr", "--setmonitor", "monitor-" + std::to_string(n + 1), monitor, n == 0 ? "screen" : "none"},
+                environment());
+    }
+    const std::string listed = mustRun({"xrandr", "--listmonitors"}, environment());
+    if (listed.find("Monitors: " + std::to_string(count)) == std::string::npos)
+        throw std::runtime_error("xrandr did not make the monitors:\n" + listed);
 }
 
 void XSession::setXftDpi(int dpi) const

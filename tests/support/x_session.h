@@ -24,6 +24,11 @@ public:
         std::optional<int> xftDpi = std::nullopt;
         bool windowManager = true;
         std::vector<std::string> serverArguments = {}; // more for Xvfb, such as -audit
+        // The screen split into this many RandR monitors of equal width, side
+        // by side, as two screens of a desktop are: Qt sees a screen for each.
+        int monitorsSideBySide = 1;
+        // QT_SCALE_FACTOR for the programs started in the session.
+        std::optional<double> qtScaleFactor = std::nullopt;
     };
 
     // Logs and settings go below `dir`. Throws std::runtime_error when the
@@ -46,6 +51,7 @@ public:
 
 private:
     void setXftDpi(int dpi) const;
+    void splitIntoMonitors(int count) const;
 
     std::filesystem::path dir_;
     std::string display_;
@@ -53,6 +59,7 @@ private:
     std::unique_ptr<Process> xvfb_;
     std::unique_ptr<Process> openbox_;
     int windowManagersStarted_ = 0;
+    std::optional<double> qtScaleFactor_;
 };
 
 } // namespace tintwell::testsupport

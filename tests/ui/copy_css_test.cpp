@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QWindow>
 #include <QtTest>
 
 using namespace tintwell;
@@ -44,7 +45,7 @@ private slots:
     void textBoxMenuKeepsItsEntriesAndAddsCopyCss();
     void previewMenuOffersThePick();
     void nothingOfPickingExistsBeforeItsFirstUse();
-    void escapeInThePickerChangesNothing();
+    void withNoScreenToReadThePickEndsAndChangesNothing();
 
 };
 
@@ -97,11 +98,9 @@ void CopyCssTest::followsTheTagsColoursAndHexCase()
     QFETCH(QStringList, clicks);
     QFETCH(QString, tagPart);
     QFETCH(QString, css);
-    for (const QString& name : clicks) {
-        auto* target = window_->findChild<QWidget*>(name);
-        QVERIFY2(target, qPrintable(name));
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
-    }
+    clickEach(clicks);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(tag().contains(tagPart), qPrintable(tag()));
     control<QAction>("mnuCopyCss")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), css);
@@ -174,17 +173,21 @@ void CopyCssTest::nothingOfPickingExistsBeforeItsFirstUse()
     QVERIFY(!window_->findChild<QMenu*>("Picture17Menu"));
 }
 
-void CopyCssTest::escapeInThePickerChangesNothing()
+// Offscreen there is no X server whose screen could be read: the pick ends
+// at once, as a cancel, and leaves no window behind.
+void CopyCssTest::withNoScreenToReadThePickEndsAndChangesNothing()
 {
     const QString before = tag();
     control<QAction>("mnuPickColor")->trigger();
-    QWidget* overlay = nullptr;
-    QTRY_VERIFY((overlay = window_->findChild<QWidget*>("ScreenPicker")) && overlay->isVisible());
-    QCOMPARE(overlay->geometry(), QGuiApplication::primaryScreen()->geometry());
-    QTest::keyClick(overlay, Qt::Key_Escape);
-    QTRY_VERIFY(!window_->findChild<QWidget*>("ScreenPicker"));
+    auto* picker = window_->findChild<ScreenPicker*>();
+    QVERIFY(picker);
+    QVERIFY(!picker->active());
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        QVERIFY2(window->objectName() != "ScreenPicker", "a picker window is left");
     QCOMPARE(tag(), before);
     QCOMPARE(control<QScrollBar>("RedScroll")->value(), 128);
+    control<QAction>("mnuPickColor")->trigger(); // and again, for a picker that would be stuck half-started
+    QVERIFY(!picker->active());
 }
 
 int main(int argc, char** argv)

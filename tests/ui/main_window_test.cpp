@@ -156,11 +156,9 @@ void MainWindowTest::userActionsReachTheEditorAndAreMirrored()
     QFETCH(QString, sample);
     QFETCH(QColor, sampleColour);
 
-    for (const QString& name : clicks) {
-        auto* target = window_->findChild<QWidget*>(name);
-        QVERIFY2(target, qPrintable(name));
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
-    }
+    clickEach(clicks);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(tag().contains(tagPart), qPrintable(tag()));
     QCOMPARE(tag().size(), 86);
     QVERIFY(window_->findChild<QRadioButton*>(checkedOption)->isChecked());

@@ -38,6 +38,16 @@ protected:
     }
     QString tag() const { return control<QLineEdit>("txtHTMLCode")->text(); }
 
+    // Clicks each named control in turn near its left edge, as a user clicks an option's button.
+    void clickEach(const QStringList& names) const
+    {
+        for (const QString& name : names) {
+            auto* target = window_->findChild<QWidget*>(name);
+            QVERIFY2(target, qPrintable(name));
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        }
+    }
+
     // A menu's entry texts, "-" for a separator.
     static QStringList entriesOf(const QMenu* menu)
     {

@@ -1,35 +1,51 @@
 #include "ui/platform/screen_picker.h"
 
 #include "colour/hex_code.h"
+#include "ui/platform/x11_connection.h"
+#include "ui/platform/x11_screen_capture.h"
 
 #include <QApplication>
-#include <QCursor>
+#include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
+#include <malloc.h>
+#include <xcb/xcb.h>
 
 namespace tintwell {
 
 namespace {
 
-constexpr int zoomPixels = 11;  // the source square, the pointer's pixel in its middle
+// In the layout's pixels; the magnifier is drawn in device pixels, scaled.
+constexpr int zoomPixels = 11; // the source square, the pointer's pixel in its middle
 constexpr int zoomFactor = 10;
-constexpr int zoomSide = zoomPixels * zoomFactor;
 constexpr int labelHeight = 22;
 constexpr int pointerGap = 24; // between the pointer and the magnifier
 
-// A menu closed just before the pick is still on the screen until the windows
-// under it have repainted; about three frames of a 60 Hz display.
-constexpr int menuLeavesScreenMs = 50;
-// Menus opened again and again while the picker waits start it all the same.
-constexpr int menuCloseRounds = 5;
+xcb_window_t rootOf(xcb_connection_t* connection) { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
+
+// Once the server has answered, everything it did before, and every event
+// it sent us for that, has been done and is in our queue.
+void roundTrip(xcb_connection_t* connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+QPoint pointerOnRoot(xcb_connection_t* connection, xcb_query_pointer_cookie_t asked)
+{
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(connection, asked, nullptr), &std::free);
+    return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+}
 
 QString hexText(Rgb c)
 {
@@ -37,61 +53,124 @@ QString hexText(Rgb c)
     return QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size()));
 }
 
+// A ring `width` wide around the outside of `inner`.
+void ring(QPainter& painter, QRect inner, int width, const QColor& colour)
+{
+    const QRect outer = inner.adjusted(-width, -width, width, width);
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), width), colour);
+    painter.fillRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), width), colour);
+    painter.fillRect(QRect(outer.left(), inner.top(), width, inner.height()), colour);
+    painter.fillRect(QRect(inner.right() + 1, inner.top(), width, inner.height()), colour);
+}
+
+// The monitor the pointer is on, in device pixels: Qt keeps each screen's
+// origin where X has it and scales its size.
+QRect monitorAt(QPoint device, QRect whole)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const QRect native(g.topLeft(), (QSizeF(g.size()) * screen->devicePixelRatio()).toSize());
+        if (native.contains(device))
+            return native & whole;
+    }
+    return whole;
+}
+
 } // namespace
 
-// One screen's capture, full screen, with the magnifier drawn where the pointer is.
-class PickerOverlay : public QWidget {
+// The capture over the whole root window, painted straight from the capture's
+// own memory into the window in device pixels, with no buffer of the window's
+// size: only the magnifier is drawn by Qt, in a picture of its own size.
+class PickerOverlay : public QWindow {
 public:
-    PickerOverlay(ScreenPicker* picker, QScreen* screen, QImage capture, QWidget* parent)
-        : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                              Qt::BypassWindowManagerHint),
-          picker_(picker), capture_(std::move(capture))
+    PickerOverlay(ScreenPicker* picker, const X11ScreenCapture& capture, xcb_connection_t* connection)
+        : picker_(picker), capture_(capture), connection_(connection)
     {
         setObjectName(QStringLiteral("ScreenPicker"));
-        setWindowTitle(ScreenPicker::tr("Pick a color"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMouseTracking(true);
+        setTitle(ScreenPicker::tr("Pick a color"));
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
+        setSurfaceType(QSurface::RasterSurface);
         setCursor(Qt::CrossCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setGeometry(screen->geometry());
+        QScreen* primary = QGuiApplication::primaryScreen();
+        setScreen(primary);
+        const qreal ratio = primary->devicePixelRatio();
+        setGeometry(QRect(QPoint(0, 0), (QSizeF(capture.rect().size()) / ratio).toSize()));
+        create();
+        window_ = static_cast<xcb_window_t>(winId());
+        // Exactly the root window, whatever Qt's scale would round it to.
+        const std::uint32_t geometry[] = {0, 0, static_cast<std::uint32_t>(capture.rect().width()),
+                                          static_cast<std::uint32_t>(capture.rect().height())};
+        xcb_configure_window(connection_, window_,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
+        gc_ = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc_, window_, 0, nullptr);
+
+        scale_ = ratio;
+        cell_ = std::max(1, qRound(zoomFactor * scale_));
+        line_ = std::max(1, qRound(scale_));
+        font_ = QGuiApplication::font();
+        font_.setPixelSize(std::max(1, qRound(QFontInfo(font_).pixelSize() * scale_)));
     }
 
-    void pointerMoved(QPoint oldGlobal, QPoint newGlobal)
+    ~PickerOverlay() override
     {
-        update(magnifierRect(mapFromGlobal(oldGlobal)).adjusted(-2, -2, 2, 2));
-        update(magnifierRect(mapFromGlobal(newGlobal)).adjusted(-2, -2, 2, 2));
+        xcb_free_gc(connection_, gc_);
+        destroy();
+    }
+
+    // All of it at once, without waiting for the exposures of its mapping:
+    // the server has mapped it by the time it reads these requests.
+    void paintShown()
+    {
+        paintedFrom_ = static_cast<std::uint16_t>(xcb_no_operation(connection_).sequence); // as events carry it
+        paint(QRegion(capture_.rect()));
+    }
+
+    void pointerMoved(QPoint before)
+    {
+        paint(QRegion(magnifierFrame(before)).united(magnifierFrame(picker_->pointer())));
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    // Qt hands every event of the window here first; the exposed rectangles
+    // are taken as X sends them, in device pixels.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr*) override
     {
-        QPainter painter(this);
-        painter.drawImage(event->rect(), capture_, sourceRect(event->rect()));
-        const QPoint local = mapFromGlobal(picker_->pointer());
-        if (rect().contains(local))
-            paintMagnifier(painter, local);
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_EXPOSE) {
+            const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+            // Exposures sent before paintShown's requests were read it has painted over.
+            const bool painted = static_cast<std::int16_t>(static_cast<std::uint16_t>(expose->sequence - paintedFrom_)) < 0;
+            if (expose->window == window_ && !painted)
+                paint(QRegion(expose->x, expose->y, expose->width, expose->height));
+        }
+        return false;
     }
 
     // Input still queued for an overlay whose pick has ended is not the picker's.
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (picker_->active())
-            picker_->pointerMoved(event->globalPosition().toPoint());
+        if (picker_ && picker_->active())
+            picker_->pointerMoved(toDevice(event->position()));
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (!picker_->active())
+        if (!picker_ || !picker_->active())
             return;
         if (event->button() == Qt::LeftButton)
-            picker_->pickAt(event->globalPosition().toPoint());
+            picker_->pickAt(toDevice(event->position()));
         else if (event->button() == Qt::RightButton)
             picker_->cancel();
     }
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!picker_->active())
+        if (!picker_ || !picker_->active())
             return;
         const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
         switch (event->key()) {
@@ -103,73 +182,99 @@ protected:
         case Qt::Key_Enter:
         case Qt::Key_Space: picker_->pickAt(picker_->pointer()); break;
         case Qt::Key_Escape: picker_->cancel(); break;
-        default: QWidget::keyPressEvent(event); return;
+        default: QWindow::keyPressEvent(event); return;
         }
     }
 
 private:
-    QRect sourceRect(QRect logical) const
-    {
-        const qreal ratio = capture_.devicePixelRatio();
-        return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
-                      logical.height() * ratio)
-            .toAlignedRect();
-    }
+    // The window lies at the root's origin, so its pixels are the root's.
+    QPoint toDevice(QPointF local) const { return (local * scale_).toPoint(); }
 
-    // Below and right of the pointer, flipped to the other side near an edge.
-    QRect magnifierRect(QPoint local) const
+    QSize magnifierSize() const { return {zoomPixels * cell_, zoomPixels * cell_ + qRound(labelHeight * scale_)}; }
+
+    // Below and right of the pointer, flipped to the other side near the
+    // edge of the pointer's monitor.
+    QRect magnifierBox(QPoint pointer) const
     {
-        QRect box(local + QPoint(pointerGap, pointerGap), QSize(zoomSide, zoomSide + labelHeight));
-        if (box.right() > width())
-            box.moveRight(local.x() - pointerGap);
-        if (box.bottom() > height())
-            box.moveBottom(local.y() - pointerGap);
+        const int gap = qRound(pointerGap * scale_);
+        const QRect monitor = monitorAt(pointer, capture_.rect());
+        QRect box(pointer + QPoint(gap, gap), magnifierSize());
+        if (box.right() > monitor.right())
+            box.moveRight(pointer.x() - gap);
+        if (box.bottom() > monitor.bottom())
+            box.moveBottom(pointer.y() - gap);
         return box;
     }
 
-    void paintMagnifier(QPainter& painter, QPoint local)
+    // The box with its two rings, black outside white.
+    QRect magnifierFrame(QPoint pointer) const
     {
-        const QRect box = magnifierRect(local);
-        const QRect zoom(box.topLeft(), QSize(zoomSide, zoomSide));
-        const qreal ratio = capture_.devicePixelRatio();
-        const QPoint centre(static_cast<int>(std::floor(local.x() * ratio)),
-                            static_cast<int>(std::floor(local.y() * ratio)));
-        painter.fillRect(zoom, Qt::black); // beyond the screen's edge
-        for (int dy = -zoomPixels / 2; dy <= zoomPixels / 2; ++dy)
-            for (int dx = -zoomPixels / 2; dx <= zoomPixels / 2; ++dx) {
-                const QPoint source = centre + QPoint(dx, dy);
-                if (!capture_.rect().contains(source))
-                    continue;
-                painter.fillRect(QRect(zoom.topLeft() + QPoint((dx + zoomPixels / 2) * zoomFactor,
-                                                               (dy + zoomPixels / 2) * zoomFactor),
-                                       QSize(zoomFactor, zoomFactor)),
-                                 capture_.pixelColor(source));
-            }
-        // The picked pixel, outlined in black and white so it shows on any colour.
-        const QRect mark(zoom.topLeft() + QPoint(zoomPixels / 2 * zoomFactor, zoomPixels / 2 * zoomFactor),
-                         QSize(zoomFactor, zoomFactor));
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(mark.adjusted(-1, -1, 0, 0));
-        painter.setPen(QPen(Qt::white, 1));
-        painter.drawRect(mark.adjusted(-2, -2, 1, 1));
-
-        const QRect label(zoom.bottomLeft() + QPoint(0, 1), QSize(zoomSide, labelHeight - 1));
-        painter.fillRect(label, QColor(32, 32, 32));
-        const std::optional<Rgb> colour = picker_->colourAt(picker_->pointer());
-        if (colour) {
-            painter.fillRect(QRect(label.topLeft() + QPoint(4, 4), QSize(14, 14)),
-                             QColor(colour->red, colour->green, colour->blue));
-            painter.setPen(Qt::white);
-            painter.drawText(label.adjusted(22, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, hexText(*colour));
-        }
-        painter.setPen(QPen(Qt::white, 1));
-        painter.drawRect(QRect(box.topLeft() - QPoint(1, 1), box.size() + QSize(1, 1)));
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(QRect(box.topLeft() - QPoint(2, 2), box.size() + QSize(3, 3)));
+        return magnifierBox(pointer).adjusted(-2 * line_, -2 * line_, 2 * line_, 2 * line_);
     }
 
-    ScreenPicker* picker_;
-    QImage capture_;
+    void paint(const QRegion& region)
+    {
+        const QRect magnifier = magnifierFrame(picker_->pointer());
+        for (const QRect& part : region.subtracted(magnifier))
+            capture_.put(window_, gc_, part, part.topLeft());
+        const QRect covered = region.intersected(magnifier).boundingRect();
+        if (!covered.isEmpty()) {
+            const QImage drawn = magnifierPart(covered);
+            putPixels(connection_, window_, gc_, capture_.depth(), drawn.constBits(),
+                      static_cast<std::size_t>(drawn.bytesPerLine()), drawn.size(), covered.topLeft());
+        }
+        xcb_flush(connection_);
+    }
+
+    // `area`, inside the magnifier's frame, as it is drawn.
+    QImage magnifierPart(QRect area) const
+    {
+        QImage image(area.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.translate(-area.topLeft());
+        const QPoint pointer = picker_->pointer();
+        const QRect box = magnifierBox(pointer);
+        const QRect zoom(box.topLeft(), QSize(zoomPixels * cell_, zoomPixels * cell_));
+        painter.fillRect(box, Qt::black); // beyond the screen's edge
+        constexpr int half = zoomPixels / 2;
+        for (int dy = -half; dy <= half; ++dy)
+            for (int dx = -half; dx <= half; ++dx)
+                if (const std::optional<Rgb> c = capture_.at(pointer.x() + dx, pointer.y() + dy))
+                    painter.fillRect(QRect(zoom.topLeft() + QPoint((dx + half) * cell_, (dy + half) * cell_),
+                                           QSize(cell_, cell_)),
+                                     QColor(c->red, c->green, c->blue));
+        // The picked pixel, outlined in black and white so it shows on any colour.
+        const QRect mark(zoom.topLeft() + QPoint(half * cell_, half * cell_), QSize(cell_, cell_));
+        ring(painter, mark, line_, Qt::black);
+        ring(painter, mark.adjusted(-line_, -line_, line_, line_), line_, Qt::white);
+
+        const QRect label(zoom.left(), zoom.bottom() + 1 + line_, zoom.width(), box.bottom() - zoom.bottom() - line_);
+        painter.fillRect(label, QColor(32, 32, 32));
+        if (const std::optional<Rgb> colour = picker_->colourAt(pointer)) {
+            const int swatch = qRound(14 * scale_);
+            const int inset = (label.height() - swatch) / 2;
+            painter.fillRect(QRect(label.topLeft() + QPoint(inset, inset), QSize(swatch, swatch)),
+                             QColor(colour->red, colour->green, colour->blue));
+            painter.setPen(Qt::white);
+            painter.setFont(font_);
+            painter.drawText(label.adjusted(2 * inset + swatch, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             hexText(*colour));
+        }
+        ring(painter, box, line_, Qt::white);
+        ring(painter, box.adjusted(-line_, -line_, line_, line_), line_, Qt::black);
+        return image;
+    }
+
+    QPointer<ScreenPicker> picker_;
+    const X11ScreenCapture& capture_;
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    std::uint16_t paintedFrom_ = 0; // the sequence number of paintShown's first request
+    qreal scale_ = 1;
+    int cell_ = zoomFactor;
+    int line_ = 1;
+    QFont font_;
 };
 
 ScreenPicker::ScreenPicker(QWidget* window) : ColourPickService(window), window_(window) {}
@@ -178,47 +283,42 @@ ScreenPicker::~ScreenPicker() { close(); }
 
 void ScreenPicker::pick()
 {
-    if (active() || waiting_)
+    if (active())
         return;
-    waiting_ = true;
-    closeMenusThenStart(menuCloseRounds);
-}
-
-// A menu left up would be frozen into the capture, and Qt's letting go of the
-// keyboard when it closes later would take the picker's grab with it.
-void ScreenPicker::closeMenusThenStart(int roundsLeft)
-{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        emit ended();
+        return;
+    }
+    // A menu left up would be frozen into the capture, and Qt's letting go of
+    // the keyboard when it closes later would take the picker's grab with it.
     while (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
-    QTimer::singleShot(menuLeavesScreenMs, this, [this, roundsLeft] {
-        if (QApplication::activePopupWidget() && roundsLeft > 0) {
-            closeMenusThenStart(roundsLeft - 1);
-            return;
-        }
-        waiting_ = false;
+    // A menu just closed, that one or the one whose entry asked for the pick,
+    // stays on the screen until the windows under it have repainted. By the
+    // server's answer it has sent them their exposures; ours repaint as Qt
+    // takes them, and their pixels reach the server before our capture asks.
+    roundTrip(connection);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!active())
         start();
-    });
 }
 
 void ScreenPicker::start()
 {
-    while (QWidget* menu = QApplication::activePopupWidget())
-        menu->close();
-    // Every screen first, so that no overlay shows in another's capture.
-    for (QScreen* screen : QGuiApplication::screens()) {
-        QImage image = screen->grabWindow(0).toImage();
-        image.setDevicePixelRatio(screen->devicePixelRatio());
-        captures_.push_back({screen->geometry(), std::move(image)});
+    xcb_connection_t* connection = x11Connection();
+    // Asked before the capture, so that both answers come in one round trip.
+    const xcb_query_pointer_cookie_t pointer = xcb_query_pointer(connection, rootOf(connection));
+    capture_ = X11ScreenCapture::grab(connection);
+    pointer_ = pointerOnRoot(connection, pointer);
+    if (!capture_) {
+        qWarning("tintwell: the screen cannot be read for a pick");
+        emit ended();
+        return;
     }
-    auto* parent = static_cast<QWidget*>(this->parent());
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (qsizetype n = 0; n < screens.size(); ++n) {
-        auto* overlay = new PickerOverlay(this, screens[n], captures_[static_cast<std::size_t>(n)].image, parent);
-        overlays_.emplace_back(overlay);
-    }
-    pointer_ = QCursor::pos();
-    for (const QPointer<PickerOverlay>& overlay : overlays_)
-        overlay->show();
+    overlay_ = new PickerOverlay(this, *capture_, connection);
+    overlay_->show();
+    overlay_->paintShown();
     qApp->installEventFilter(this);
     grabInput(40);
 }
@@ -230,19 +330,16 @@ void ScreenPicker::start()
 bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt hands each event to a window first and then on to its widget; only
-    // the widget's copy is weighed here.
+    // the widget's copy is weighed here. The overlay is no widget.
     if (!watched->isWidgetType())
         return false;
-    for (const QPointer<PickerOverlay>& overlay : overlays_)
-        if (overlay && watched == overlay)
-            return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         event->accept(); // so that no shortcut fires
         return true;
     case QEvent::KeyPress:
-        if (PickerOverlay* target = overlayUnderPointer())
-            QCoreApplication::sendEvent(target, event);
+        if (overlay_)
+            QCoreApplication::sendEvent(overlay_, event);
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -263,29 +360,15 @@ bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-PickerOverlay* ScreenPicker::overlayUnderPointer() const
-{
-    PickerOverlay* found = overlays_.empty() ? nullptr : overlays_.front().data();
-    for (const QPointer<PickerOverlay>& overlay : overlays_)
-        if (overlay && overlay->geometry().contains(pointer_))
-            found = overlay;
-    return found;
-}
-
-// The keyboard and pointer go to the overlay under the pointer; a grab fails
-// while another client (a menu just closing, the window manager) still holds
-// one, so it is tried again for a moment.
+// The keyboard and pointer go to the overlay; a grab fails while another
+// client (a menu just closing, the window manager) still holds one, so it is
+// tried again for a moment.
 void ScreenPicker::grabInput(int triesLeft)
 {
     if (!active())
         return;
-    PickerOverlay* target = overlayUnderPointer();
-    if (!target)
-        return;
-    target->activateWindow();
-    target->setFocus();
-    QWindow* window = target->windowHandle();
-    const bool grabbed = window && window->setKeyboardGrabEnabled(true) && window->setMouseGrabEnabled(true);
+    overlay_->requestActivate();
+    const bool grabbed = overlay_->setKeyboardGrabEnabled(true) && overlay_->setMouseGrabEnabled(true);
     if (grabbed)
         return;
     if (triesLeft > 0)
@@ -294,52 +377,38 @@ void ScreenPicker::grabInput(int triesLeft)
         cancel(); // without the keyboard, Esc could not end it: a screen covered for good
 }
 
-std::optional<Rgb> ScreenPicker::colourAt(QPoint global) const
+std::optional<Rgb> ScreenPicker::colourAt(QPoint device) const
 {
-    for (const Capture& capture : captures_) {
-        if (!capture.geometry.contains(global))
-            continue;
-        const qreal ratio = capture.image.devicePixelRatio();
-        const QPoint local = global - capture.geometry.topLeft();
-        const QPoint device(static_cast<int>(std::floor(local.x() * ratio)),
-                            static_cast<int>(std::floor(local.y() * ratio)));
-        if (!capture.image.rect().contains(device))
-            return std::nullopt;
-        const QRgb pixel = capture.image.pixel(device);
-        return Rgb{static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
-                   static_cast<std::uint8_t>(qBlue(pixel))};
-    }
-    return std::nullopt;
+    return capture_ ? capture_->at(device.x(), device.y()) : std::nullopt;
 }
 
-void ScreenPicker::pointerMoved(QPoint global)
+void ScreenPicker::pointerMoved(QPoint device)
 {
-    const QPoint old = pointer_;
-    pointer_ = global;
-    for (const QPointer<PickerOverlay>& overlay : overlays_)
-        if (overlay)
-            overlay->pointerMoved(old, global);
+    const QPoint before = pointer_;
+    pointer_ = device;
+    if (overlay_)
+        overlay_->pointerMoved(before);
 }
 
 void ScreenPicker::stepPointer(QPoint by)
 {
-    if (captures_.empty())
+    xcb_connection_t* connection = x11Connection();
+    if (!capture_ || !connection)
         return;
-    QRect desktop;
-    for (const Capture& capture : captures_)
-        desktop |= capture.geometry;
-    QPoint to = pointer_ + by;
-    to.setX(std::clamp(to.x(), desktop.left(), desktop.right()));
-    to.setY(std::clamp(to.y(), desktop.top(), desktop.bottom()));
+    const QRect whole = capture_->rect();
+    const QPoint to(std::clamp(pointer_.x() + by.x(), whole.left(), whole.right()),
+                    std::clamp(pointer_.y() + by.y(), whole.top(), whole.bottom()));
     // Known at once, so that Enter right after an arrow picks the new pixel
     // even before the warped pointer's motion comes back.
     pointerMoved(to);
-    QCursor::setPos(to);
+    xcb_warp_pointer(connection, XCB_NONE, rootOf(connection), 0, 0, 0, 0, static_cast<std::int16_t>(to.x()),
+                     static_cast<std::int16_t>(to.y()));
+    xcb_flush(connection);
 }
 
-void ScreenPicker::pickAt(QPoint global)
+void ScreenPicker::pickAt(QPoint device)
 {
-    const std::optional<Rgb> colour = colourAt(global);
+    const std::optional<Rgb> colour = colourAt(device);
     close();
     if (colour)
         emit picked(*colour);
@@ -355,7 +424,7 @@ void ScreenPicker::cancel()
     giveBackKeyboard();
 }
 
-// The picker's windows had the keyboard.
+// The picker's window had the keyboard.
 void ScreenPicker::giveBackKeyboard()
 {
     if (window_)
@@ -365,18 +434,17 @@ void ScreenPicker::giveBackKeyboard()
 void ScreenPicker::close()
 {
     qApp->removeEventFilter(this);
-    for (const QPointer<PickerOverlay>& overlay : overlays_) {
-        if (!overlay)
-            continue;
-        if (QWindow* window = overlay->windowHandle()) {
-            window->setKeyboardGrabEnabled(false);
-            window->setMouseGrabEnabled(false);
-        }
-        overlay->hide();
-        overlay->deleteLater();
+    if (overlay_) {
+        overlay_->setKeyboardGrabEnabled(false);
+        overlay_->setMouseGrabEnabled(false);
+        // Its window goes now; the object once the input queued for it is through.
+        overlay_->destroy();
+        overlay_->deleteLater();
+        overlay_ = nullptr;
     }
-    overlays_.clear();
-    captures_.clear(); // a whole screen's pixels, not kept between picks
+    capture_.reset(); // a whole screen's pixels, not kept between picks
+    // What the pick borrowed from the C library's heap goes back to the system.
+    malloc_trim(0);
 }
 
 } // namespace tintwell

@@ -3,25 +3,25 @@
 #include "colour/rgb.h"
 #include "ui/platform/colour_pick_service.h"
 
-#include <QImage>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
-#include <QRect>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class QWidget;
 
 namespace tintwell {
 
 class PickerOverlay;
+class X11ScreenCapture;
 
 // Picks one pixel of the screen where the window system lets a program read
-// it (X11): the screens are captured once, and a full-screen window on each
-// shows its capture with a magnifier under the pointer. Left click, Enter or
-// Space picks; Esc or a right click cancels. Exists only from the first pick on.
-// `window` gets the keyboard back once the pick has ended.
+// it (X11): the root window, every screen of it, is captured once, and one
+// window over all of it shows the capture with a magnifier under the pointer.
+// Left click, Enter or Space picks; Esc or a right click cancels. Works in the
+// screen's device pixels throughout, whatever Qt's scale. Exists only from the
+// first pick on, and holds no pixels between picks. `window` gets the
+// keyboard back once the pick has ended.
 class ScreenPicker : public ColourPickService {
     Q_OBJECT
 
@@ -31,35 +31,26 @@ public:
 
     void probe() override {} // an X11 screen can always be read
     void pick() override;
-    bool active() const { return !overlays_.empty(); }
-
-    // The captured colour at a point in the virtual desktop's logical pixels.
-    std::optional<Rgb> colourAt(QPoint global) const;
-    QPoint pointer() const { return pointer_; }
+    bool active() const { return overlay_ != nullptr; }
 
 private:
     friend class PickerOverlay;
-    void pointerMoved(QPoint global);
+    std::optional<Rgb> colourAt(QPoint device) const;
+    QPoint pointer() const { return pointer_; }
+    void pointerMoved(QPoint device);
     void stepPointer(QPoint by);
-    void pickAt(QPoint global);
+    void pickAt(QPoint device);
     void cancel();
     void close();
     void giveBackKeyboard();
-    void closeMenusThenStart(int roundsLeft);
     void start();
     void grabInput(int triesLeft);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    PickerOverlay* overlayUnderPointer() const;
 
-    struct Capture {
-        QRect geometry; // logical pixels
-        QImage image;   // device pixels
-    };
-    std::vector<Capture> captures_;
-    std::vector<QPointer<PickerOverlay>> overlays_;
+    std::unique_ptr<X11ScreenCapture> capture_;
+    PickerOverlay* overlay_ = nullptr; // deleted only once closed
     QWidget* window_;
-    QPoint pointer_;
-    bool waiting_ = false; // for menus to leave the screen
+    QPoint pointer_; // device pixels of the root window
 };
 
 } // namespace tintwell
