@@ -241,9 +241,10 @@ std::string describe(const ReadNote& note)
             line += " as a browser reads it";
         return line;
     }
+    if (note.left == LeftBecause::EmptyValue)
+        return what + " left as it is: the tag gives it an empty value";
     std::string line = what + " left as it is: " + quoted;
     switch (note.left) {
-    case LeftBecause::EmptyValue: return line + " is empty";
     case LeftBecause::Transparent: return line + " is transparent";
     case LeftBecause::NotOpaque: return line + " is not opaque";
     case LeftBecause::CurrentColor: return line + " is the text colour of the page, not a colour of its own";
