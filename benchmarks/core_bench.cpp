@@ -1,6 +1,7 @@
 // The tag builder and the editor core against the tag floor, and the heap
 // allocations of each refresh once warm.
 #include "alloc_count.h"
+#include "bench_main.h"
 #include "collector.h"
 #include "summary_row.h"
 #include "tag_floor.h"
@@ -270,13 +271,5 @@ std::vector<Row> summarise(const Collector& results)
 int main(int argc, char** argv)
 {
     using namespace tintwell::bench;
-    const std::string summaryPath = takeSummaryPath(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    writeRows(summarise(collector), summaryPath);
-    return 0;
+    return runAndSummarise(argc, argv, summarise);
 }

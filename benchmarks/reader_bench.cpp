@@ -1,6 +1,7 @@
 // The readers of pasted and opened text: an ordinary page against a floor
 // that only lower-cases every byte in one pass, and the time per byte at
 // 16 KiB against that at 16 MiB, for the page and each hostile input.
+#include "bench_main.h"
 #include "collector.h"
 #include "summary_row.h"
 
@@ -165,14 +166,6 @@ std::vector<Row> summarise(const Collector& results)
 int main(int argc, char** argv)
 {
     using namespace tintwell::bench;
-    const std::string summaryPath = takeSummaryPath(argc, argv);
     registerReads();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    writeRows(summarise(collector), summaryPath);
-    return 0;
+    return runAndSummarise(argc, argv, summarise);
 }

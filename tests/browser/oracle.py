@@ -17,18 +17,13 @@ Exit status 0 when all are equal, 1 when any differs, 2 on a fault.
 
 import argparse
 import base64
-import functools
-import http.server
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare_pages import DevTools, decode_png, start_chromium  # noqa: E402
+from compare_pages import decode_png, run, served_chromium  # noqa: E402
 
 # The probes: no colour of their own; their borders are currentcolor. #cal is
 # a visited link whose colour says when the renderer knows it is visited.
@@ -212,21 +207,9 @@ def main():
     read = subprocess.run([args.reader] + files, capture_output=True, text=True, check=True).stdout.splitlines()
     readings = [line.split()[1:] for line in read]
 
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
-    profile = tempfile.mkdtemp(prefix="tintwell-oracle-", dir=args.out)
-    browser = None
     names = ["background", "text", "link", "visited link", "active link"]
     compared = differing = halfway = 0
-    try:
-        browser, ws = start_chromium(profile)
-        tools = DevTools(ws)
-        tools.call("Page.enable")
+    with served_chromium(site, args.out) as (tools, base):
         for n, (kind, text, values) in enumerate(table):
             shown = painted(tools, base + f"row-{n}.html")
             for slot, (mine, theirs) in enumerate(zip(readings[n], shown)):
@@ -239,20 +222,10 @@ def main():
                 if mine[1:] != theirs:
                     differing += 1
                     print(f"row {n} ({kind}) {text!r}: {names[slot]} read as {mine}, Chromium paints #{theirs}")
-    finally:
-        if browser:
-            os.killpg(browser.pid, 15)
-            browser.wait(30)
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
     print(f"{len(table)} rows, {compared} colours read and compared with Chromium's, {differing} differ"
           f" ({halfway} of the halfway values painted one lower)")
     return 1 if differing else 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Exception as e:  # a fault of the harness, not a difference
-        print(f"oracle.py: {e}")
-        sys.exit(2)
+    run(main, "oracle.py")
