@@ -7,6 +7,7 @@
 #include "html/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -215,19 +216,25 @@ ColourReading readColourFile(const std::filesystem::path& path)
         refused.kind = ReadKind::Unreadable;
         return refused;
     }
+    // In pieces, one past the most at worst: a small file costs no 16 MiB,
+    // and an endless one (a pipe, /dev/zero) stops there.
     std::string bytes;
-    bytes.resize(mostFileBytes + 1);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::array<char, 64 * 1024> piece;
+    while (bytes.size() <= mostFileBytes) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto got = static_cast<std::size_t>(file.gcount());
+        bytes.append(piece.data(), std::min(got, mostFileBytes + 1 - bytes.size()));
+        if (got < piece.size())
+            break;
+    }
     if (file.bad()) {
         refused.kind = ReadKind::Unreadable;
         return refused;
     }
-    const auto got = static_cast<std::size_t>(file.gcount());
-    if (got > mostFileBytes) {
+    if (bytes.size() > mostFileBytes) {
         refused.kind = ReadKind::TooLarge;
         return refused;
     }
-    bytes.resize(got);
     return readColourText(bytes);
 }
 

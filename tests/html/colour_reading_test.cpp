@@ -210,6 +210,7 @@ TEST_F(ReadingFile, SixteenMiBAtMost)
     EXPECT_EQ(refused.kind, ReadKind::TooLarge);
     EXPECT_FALSE(refused.changesAnything());
     EXPECT_EQ(readColourFile(path_ / "missing").kind, ReadKind::Unreadable);
+    EXPECT_EQ(readColourFile("/dev/zero").kind, ReadKind::TooLarge); // an endless file stops at the bound
 }
 
 // Hostile clipboards: each is read to its end in time in proportion to its
