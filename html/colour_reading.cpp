@@ -7,6 +7,7 @@
 #include "html/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -215,19 +216,25 @@ ColourReading readColourFile(const std::filesystem::path& path)
         refused.kind = ReadKind::Unreadable;
         return refused;
     }
+    // In pieces, one past the most at worst: a small file costs no 16 MiB,
+    // and an endless one (a pipe, /dev/zero) stops there.
     std::string bytes;
-    bytes.resize(mostFileBytes + 1);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::array<char, 64 * 1024> piece;
+    while (bytes.size() <= mostFileBytes) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto got = static_cast<std::size_t>(file.gcount());
+        bytes.append(piece.data(), std::min(got, mostFileBytes + 1 - bytes.size()));
+        if (got < piece.size())
+            break;
+    }
     if (file.bad()) {
         refused.kind = ReadKind::Unreadable;
         return refused;
     }
-    const auto got = static_cast<std::size_t>(file.gcount());
-    if (got > mostFileBytes) {
+    if (bytes.size() > mostFileBytes) {
         refused.kind = ReadKind::TooLarge;
         return refused;
     }
-    bytes.resize(got);
     return readColourText(bytes);
 }
 
@@ -241,9 +248,10 @@ std::string describe(const ReadNote& note)
             line += " as a browser reads it";
         return line;
     }
+    if (note.left == LeftBecause::EmptyValue)
+        return what + " left as it is: the tag gives it an empty value";
     std::string line = what + " left as it is: " + quoted;
     switch (note.left) {
-    case LeftBecause::EmptyValue: return line + " is empty";
     case LeftBecause::Transparent: return line + " is transparent";
     case LeftBecause::NotOpaque: return line + " is not opaque";
     case LeftBecause::CurrentColor: return line + " is the text colour of the page, not a colour of its own";

@@ -232,6 +232,18 @@ CssColour fromFunction(Function function, const Argument* args, std::size_t coun
     return {opacity >= 1 ? Kind::Opaque : Kind::NotOpaque, rgb};
 }
 
+// Skips to the parenthesis that closes a function just read.
+void skipFunction(CssTokenizer& tokens)
+{
+    int depth = 1;
+    for (CssToken t = tokens.next(); depth > 0 && t.type != Type::End; t = tokens.next()) {
+        if (t.type == Type::Function || t.type == Type::OpenParen)
+            ++depth;
+        else if (t.type == Type::CloseParen)
+            --depth;
+    }
+}
+
 // The arguments of a colour function up to its closing parenthesis (or the
 // end); at most seven, as the longest form has.
 CssColour readFunction(CssTokenizer& tokens, Function function)
@@ -278,13 +290,7 @@ CssColour readFunction(CssTokenizer& tokens, Function function)
         case Type::Function: {
             // calc() and its kin are worked out by the browser from the page.
             calculated = true;
-            int depth = 1;
-            for (CssToken inner = tokens.next(); depth > 0 && inner.type != Type::End; inner = tokens.next()) {
-                if (inner.type == Type::Function || inner.type == Type::OpenParen)
-                    ++depth;
-                else if (inner.type == Type::CloseParen)
-                    --depth;
-            }
+            skipFunction(tokens);
             a.form = Argument::Form::Number;
             break;
         }
@@ -307,18 +313,6 @@ CssColour readFunction(CssTokenizer& tokens, Function function)
     if (calculated)
         return unresolved;
     return fromFunction(function, args.data(), count);
-}
-
-// Skips to the parenthesis that closes a function just read.
-void skipFunction(CssTokenizer& tokens)
-{
-    int depth = 1;
-    for (CssToken t = tokens.next(); depth > 0 && t.type != Type::End; t = tokens.next()) {
-        if (t.type == Type::Function || t.type == Type::OpenParen)
-            ++depth;
-        else if (t.type == Type::CloseParen)
-            --depth;
-    }
 }
 
 // One colour component starting at `first`; the tokenizer stands after it.

@@ -129,6 +129,17 @@ CssToken CssTokenizer::numeric(std::size_t begin)
     return token;
 }
 
+CssToken CssTokenizer::named(CssTokenType type, std::size_t begin)
+{
+    CssToken token;
+    token.type = type;
+    token.begin = begin;
+    token.nameBegin = ++pos_; // after '#' or '@'
+    skipName();
+    token.nameEnd = token.end = pos_;
+    return token;
+}
+
 CssToken CssTokenizer::identLike(std::size_t begin)
 {
     CssToken token;
@@ -265,15 +276,8 @@ CssToken CssTokenizer::next()
         ++pos_;
         return string(begin, static_cast<char>(c));
     case '#':
-        if ((at(pos_ + 1) >= 0 && isIdentChar(at(pos_ + 1))) || validEscape(pos_ + 1)) {
-            ++pos_;
-            token.type = CssTokenType::Hash;
-            token.nameBegin = pos_;
-            skipName();
-            token.nameEnd = pos_;
-            token.end = pos_;
-            return token;
-        }
+        if ((at(pos_ + 1) >= 0 && isIdentChar(at(pos_ + 1))) || validEscape(pos_ + 1))
+            return named(CssTokenType::Hash, begin);
         return single(CssTokenType::Delim);
     case '(': return single(CssTokenType::OpenParen);
     case ')': return single(CssTokenType::CloseParen);
@@ -310,15 +314,8 @@ CssToken CssTokenizer::next()
         }
         return single(CssTokenType::Delim);
     case '@':
-        if (startsIdent(pos_ + 1)) {
-            ++pos_;
-            token.type = CssTokenType::AtKeyword;
-            token.nameBegin = pos_;
-            skipName();
-            token.nameEnd = pos_;
-            token.end = pos_;
-            return token;
-        }
+        if (startsIdent(pos_ + 1))
+            return named(CssTokenType::AtKeyword, begin);
         return single(CssTokenType::Delim);
     case '\\':
         if (validEscape(pos_))
@@ -334,28 +331,40 @@ CssToken CssTokenizer::next()
     return single(CssTokenType::Delim);
 }
 
+namespace {
+
+constexpr char32_t noCharacter = 0xFFFFFFFF;
+
+// The character of a CSS name as written that starts at `at`, escape
+// decoded (by byte: only ASCII matters to the names looked up); moves past it.
+char32_t nameCharacter(std::string_view written, std::size_t& at)
+{
+    if (written[at] != '\\')
+        return static_cast<unsigned char>(written[at++]);
+    ++at;
+    if (at >= written.size())
+        return noCharacter;
+    if (!isHexDigit(static_cast<unsigned char>(written[at])))
+        return static_cast<unsigned char>(written[at++]);
+    char32_t c = 0;
+    for (int n = 0; n < 6 && at < written.size() && isHexDigit(static_cast<unsigned char>(written[at])); ++n)
+        c = c * 16 + static_cast<char32_t>(hexValue(static_cast<unsigned char>(written[at++])));
+    if (at + 1 < written.size() && written[at] == '\r' && written[at + 1] == '\n')
+        at += 2;
+    else if (at < written.size() && isAsciiWhitespace(written[at]))
+        ++at;
+    return c;
+}
+
+} // namespace
+
 std::string decodeCssName(std::string_view written)
 {
     std::string out;
     for (std::size_t at = 0; at < written.size();) {
-        if (written[at] != '\\') {
-            out += written[at++];
-            continue;
-        }
-        ++at;
-        if (at < written.size() && isHexDigit(static_cast<unsigned char>(written[at]))) {
-            char32_t c = 0;
-            for (int n = 0; n < 6 && at < written.size() && isHexDigit(static_cast<unsigned char>(written[at])); ++n)
-                c = c * 16 + static_cast<char32_t>(hexValue(static_cast<unsigned char>(written[at++])));
-            if (at + 1 < written.size() && written[at] == '\r' && written[at + 1] == '\n')
-                at += 2;
-            else if (at < written.size() && isAsciiWhitespace(written[at]))
-                ++at;
-            // Only ASCII matters to the names looked up; anything else stays no name.
-            out += c > 0 && c < 0x80 ? static_cast<char>(c) : '\x01';
-        } else if (at < written.size()) {
-            out += written[at++];
-        }
+        const char32_t c = nameCharacter(written, at);
+        if (c != noCharacter)
+            out += c > 0 && c < 0x80 ? static_cast<char>(c) : '\x01'; // \x01: in no name looked up
     }
     return out;
 }
@@ -366,25 +375,7 @@ bool cssNameIs(std::string_view written, std::string_view lowerWord)
     for (char want : lowerWord) {
         if (at >= written.size())
             return false;
-        char32_t c = static_cast<unsigned char>(written[at]);
-        if (c == '\\') {
-            ++at;
-            if (at < written.size() && isHexDigit(static_cast<unsigned char>(written[at]))) {
-                c = 0;
-                for (int n = 0; n < 6 && at < written.size() && isHexDigit(static_cast<unsigned char>(written[at])); ++n)
-                    c = c * 16 + static_cast<char32_t>(hexValue(static_cast<unsigned char>(written[at++])));
-                if (at + 1 < written.size() && written[at] == '\r' && written[at + 1] == '\n')
-                    at += 2;
-                else if (at < written.size() && isAsciiWhitespace(written[at]))
-                    ++at;
-            } else if (at < written.size()) {
-                c = static_cast<unsigned char>(written[at++]);
-            } else {
-                return false;
-            }
-        } else {
-            ++at;
-        }
+        char32_t c = nameCharacter(written, at);
         if (c >= 'A' && c <= 'Z')
             c += 32;
         if (c != static_cast<unsigned char>(want))

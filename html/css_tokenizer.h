@@ -46,6 +46,7 @@ private:
     void skipEscape();
     void skipName();
     CssToken numeric(std::size_t begin);
+    CssToken named(CssTokenType type, std::size_t begin);
     CssToken identLike(std::size_t begin);
     CssToken string(std::size_t begin, char quote);
     CssToken url(std::size_t begin);

@@ -2,6 +2,7 @@
 
 #include "html/utf8.h"
 
+#include <array>
 #include <cstring>
 
 namespace tintwell {
@@ -119,9 +120,27 @@ struct Attribute {
     std::string_view rawValue;
 };
 
+// A tag's name, lowercased, in a fixed buffer: the names asked about are
+// short, so a longer one keeps only enough of itself to differ from them.
+struct TagName {
+    std::array<char, 12> chars{};
+    std::size_t size = 0;
+    std::string_view view() const { return {chars.data(), size}; }
+    bool is(std::string_view lowerName) const { return view() == lowerName; }
+};
+
 // Elements whose text holds no tags for the tokenizer.
-constexpr std::string_view rawTextElements[] = {"style", "script", "xmp", "iframe", "noembed", "noframes",
-                                                "noscript", "title", "textarea"};
+bool holdsRawText(const TagName& name)
+{
+    switch (name.size) {
+    case 3: return name.is("xmp");
+    case 5: return name.is("style") || name.is("title");
+    case 6: return name.is("script") || name.is("iframe");
+    case 7: return name.is("noembed");
+    case 8: return name.is("noframes") || name.is("noscript") || name.is("textarea");
+    default: return false;
+    }
+}
 
 class Scanner {
 public:
@@ -181,7 +200,7 @@ private:
             const auto name = tag(true);
             if (!name)
                 return false;
-            return *name != "plaintext" && afterStartTag(*name);
+            return !name->is("plaintext") && afterStartTag(*name);
         }
         return true; // a '<' that starts no markup is text
     }
@@ -216,19 +235,18 @@ private:
         }
     }
 
-    // A tag from its name on. Returns its lowercased name (up to 16
-    // characters, enough for every name this reader asks about), or nothing
-    // when the text ends inside it.
-    std::optional<std::string> tag(bool start)
+    // A tag from its name on. Returns its name, or nothing when the text
+    // ends inside it.
+    std::optional<TagName> tag(bool start)
     {
-        std::string name;
+        TagName name;
         while (more() && !isAsciiWhitespace(peek()) && peek() != '/' && peek() != '>') {
-            if (name.size() <= 16)
-                name += asciiLower(peek());
+            if (name.size < name.chars.size())
+                name.chars[name.size++] = asciiLower(peek());
             ++at_;
         }
-        const bool body = start && name == "body";
-        const bool style = start && name == "style";
+        const bool body = start && name.is("body");
+        const bool style = start && name.is("style");
         styleType_ = styleMedia_ = std::nullopt;
         bodyAttributes_.clear();
         for (;;) {
@@ -313,17 +331,14 @@ private:
         return media.empty() || equalsIgnoringAsciiCase(media, "all") || equalsIgnoringAsciiCase(media, "screen");
     }
 
-    bool afterStartTag(const std::string& name)
+    bool afterStartTag(const TagName& name)
     {
-        bool raw = false;
-        for (std::string_view element : rawTextElements)
-            raw = raw || name == element;
-        if (!raw)
+        if (!holdsRawText(name))
             return true;
-        const bool style = name == "style";
+        const bool style = name.is("style");
         const bool applies = style && styleApplies();
         const std::size_t textBegin = at_;
-        const std::size_t textEnd = endTagOf(name);
+        const std::size_t textEnd = endTagOf(name.view());
         if (style) {
             parts_.styleElement = true;
             if (applies)
@@ -331,7 +346,7 @@ private:
         }
         if (textEnd == html_.size())
             return false;
-        at_ = textEnd + 2 + name.size();
+        at_ = textEnd + 2 + name.size;
         return tag(false).has_value();
     }
 

@@ -210,48 +210,51 @@ TEST_F(ReadingFile, SixteenMiBAtMost)
     EXPECT_EQ(refused.kind, ReadKind::TooLarge);
     EXPECT_FALSE(refused.changesAnything());
     EXPECT_EQ(readColourFile(path_ / "missing").kind, ReadKind::Unreadable);
+    EXPECT_EQ(readColourFile("/dev/zero").kind, ReadKind::TooLarge); // an endless file stops at the bound
 }
 
 // Hostile clipboards: each is read to its end in time in proportion to its
 // length (scripts/bench measures it), and sets nothing or the one colour named.
+// The texts are made in the test, so that no other test's process holds them.
 struct HostileRow {
     const char* name;
-    std::string text;
+    std::string_view head;   // once, first
+    std::string_view piece;  // then over and over
+    std::size_t bytes;       // up to this length
+    std::string_view tail;   // then once
     const char* colours;
 };
+
+void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
 
 class ReadingHostile : public testing::TestWithParam<HostileRow> {};
 
 TEST_P(ReadingHostile, ChangesNothingButWhatItNames)
 {
-    EXPECT_EQ(coloursOf(readColourText(GetParam().text)), GetParam().colours);
-}
-
-std::string repeated(std::string_view piece, std::size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes + piece.size());
-    while (text.size() < bytes)
-        text += piece;
-    return text;
+    const HostileRow& row = GetParam();
+    std::string text(row.head);
+    text.reserve(row.bytes + row.piece.size() + row.tail.size());
+    while (text.size() < row.bytes)
+        text += row.piece;
+    text += row.tail;
+    EXPECT_EQ(coloursOf(readColourText(text)), row.colours);
 }
 
 constexpr std::size_t tenMB = 10'000'000;
 
 const HostileRow hostileRows[] = {
-    {"HundredMegabytesOfText", repeated("The quick brown fox jumps over the lazy dog. ", 100'000'000), none},
-    {"TenMegabytesOfLessThan", repeated("<", tenMB), none},
-    {"TenMegabytesOfRgb", repeated("rgb(", tenMB), none},
-    {"TenMegabytesOfRgbInARule", "body{color:" + repeated("rgb(", tenMB), none},
-    {"UnterminatedComment", "body{color:red}/*" + repeated("a{color:blue}", tenMB), "-,#FF0000,-,-,-; -"},
-    {"UnterminatedHtmlComment", "<body text=red><!--" + repeated("<body bgcolor=blue>", tenMB),
-     "-,#FF0000,-,-,-; -"},
-    {"UnterminatedString", "body{color:red}a{color:\"" + repeated("x", tenMB), "-,#FF0000,-,-,-; -"},
-    {"UnterminatedTag", "<body text=red><body bgcolor=\"" + repeated("f", tenMB), "-,#FF0000,-,-,-; -"},
-    {"DeepBlocks", "body{color:red}" + repeated("a{", tenMB), "-,#FF0000,-,-,-; -"},
-    {"ManyBodyTags", repeated("<body text=red bgcolor=blue>", tenMB), "#0000FF,#FF0000,-,-,-; -"},
-    {"LongAttributeValue", "<body bgcolor=\"" + repeated(" ", tenMB) + "fff\">", "#0F0F0F,-,-,-,-; -"},
-    {"Binary", repeated(std::string("\x00\xFF\x80<!{(\"'\\", 10), tenMB), none},
+    {"HundredMegabytesOfText", "", "The quick brown fox jumps over the lazy dog. ", 100'000'000, "", none},
+    {"TenMegabytesOfLessThan", "", "<", tenMB, "", none},
+    {"TenMegabytesOfRgb", "", "rgb(", tenMB, "", none},
+    {"TenMegabytesOfRgbInARule", "body{color:", "rgb(", tenMB, "", none},
+    {"UnterminatedComment", "body{color:red}/*", "a{color:blue}", tenMB, "", "-,#FF0000,-,-,-; -"},
+    {"UnterminatedHtmlComment", "<body text=red><!--", "<body bgcolor=blue>", tenMB, "", "-,#FF0000,-,-,-; -"},
+    {"UnterminatedString", "body{color:red}a{color:\"", "x", tenMB, "", "-,#FF0000,-,-,-; -"},
+    {"UnterminatedTag", "<body text=red><body bgcolor=\"", "f", tenMB, "", "-,#FF0000,-,-,-; -"},
+    {"DeepBlocks", "body{color:red}", "a{", tenMB, "", "-,#FF0000,-,-,-; -"},
+    {"ManyBodyTags", "", "<body text=red bgcolor=blue>", tenMB, "", "#0000FF,#FF0000,-,-,-; -"},
+    {"LongAttributeValue", "<body bgcolor=\"", " ", tenMB, "fff\">", "#0F0F0F,-,-,-,-; -"},
+    {"Binary", "", std::string_view("\x00\xFF\x80<!{(\"'\\", 10), tenMB, "", none},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadingHostile, testing::ValuesIn(hostileRows),
