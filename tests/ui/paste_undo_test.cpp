@@ -35,6 +35,8 @@ private slots:
     void aDragOfABarFromPressToReleaseIsOneStep();
     void theEntriesAreGreyedAndNameTheChange();
     void theNoteSaysWhatWasReadAndMovesNoControl();
+    void theNoteGoesAtTheNextPressWhichStillReachesItsControl_data();
+    void theNoteGoesAtTheNextPressWhichStillReachesItsControl();
     void dropsSetTheLineOrTheEditedColour_data();
     void dropsSetTheLineOrTheEditedColour();
     void aLinesMenuPastesOntoThatLine();
@@ -209,6 +211,44 @@ void PasteUndoTest::theNoteSaysWhatWasReadAndMovesNoControl()
     QCOMPARE(tag(), pasted);
     QVERIFY2(note->text().contains("no colour found; nothing changes"), qPrintable(note->text()));
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 25000);
+}
+
+void PasteUndoTest::theNoteGoesAtTheNextPressWhichStillReachesItsControl_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::newRow("a click on an option it covers") << "click";
+    QTest::newRow("a key on a bar") << "key";
+    QTest::newRow("a wheel turn on a bar") << "wheel";
+}
+
+// The note lies over the colour options: left up while the user goes on, it
+// would hide which colour the bars now edit.
+void PasteUndoTest::theNoteGoesAtTheNextPressWhichStillReachesItsControl()
+{
+    QFETCH(QString, press);
+    auto* option = control<QRadioButton>("optVisited");
+    auto* red = control<QScrollBar>("RedScroll");
+    red->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("<body bgcolor=fff text=red link=lime vlink=blue alink=navy>"));
+    window_->pasteColours();
+    auto* note = window_->findChild<ReadingNote*>();
+    QVERIFY(note && note->isVisible());
+    QVERIFY(note->geometry().intersects(QRect(option->mapTo(note->parentWidget(), QPoint()), option->size())));
+    const int redBefore = red->value();
+
+    if (press == "click") {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+        QVERIFY(option->isChecked());
+    } else if (press == "key") {
+        QTest::keyClick(red, Qt::Key_Right);
+        QCOMPARE(red->value(), redBefore + 1);
+    } else {
+        QWheelEvent wheel(QPointF(red->rect().center()), QPointF(red->mapToGlobal(red->rect().center())), {},
+                          {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(red, &wheel);
+        QVERIFY(red->value() != redBefore);
+    }
+    QVERIFY(!note->isVisible());
 }
 
 void PasteUndoTest::dropsSetTheLineOrTheEditedColour_data()

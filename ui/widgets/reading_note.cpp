@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +54,35 @@ void ReadingNote::showNote(const QString& text, const QRect& area)
     }
     // Long enough to read: a few seconds, and more for a longer text.
     hideTimer_->start(std::clamp(4000 + 60 * static_cast<int>(text.size()), 6000, 20000));
+}
+
+void ReadingNote::showEvent(QShowEvent* event)
+{
+    // Only while it shows: the rest of the time no event pays for the note.
+    qApp->installEventFilter(this);
+    QLabel::showEvent(event);
+}
+
+void ReadingNote::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QLabel::hideEvent(event);
+}
+
+bool ReadingNote::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window())
+            hide(); // and the event goes on to the control it was meant for
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 } // namespace tintwell
