@@ -67,10 +67,20 @@ void Editor::endBarRun()
         return;
     if (barRun_->changed && barRun_->before) {
         const EditorSnapshot after = snapshot();
-        if (!(after == *barRun_->before))
+        if (isStep(*barRun_->before, after))
             history_.record(*barRun_->before, after);
     }
     barRun_.reset();
+}
+
+bool Editor::runChanged() const
+{
+    if (!barRun_ || !barRun_->changed || !barRun_->before)
+        return false;
+    for (Channel c : allChannels)
+        if (controls_.scroll(c).value != barRun_->before->bars[channelIndex(c)])
+            return true;
+    return isStep(*barRun_->before, snapshot());
 }
 
 void Editor::barPressedOrRun(Channel channel, bool dragging)

@@ -122,7 +122,9 @@ private:
     // user action but a bar step on that bar does.
     void endBarRun();
     void barPressedOrRun(Channel channel, bool dragging);
-    bool runChanged() const { return barRun_ && barRun_->changed; }
+    // Whether the open run would be a step if it ended now. Cheap while the
+    // bars are off where it began, which is nearly always.
+    bool runChanged() const;
     // Runs one user action that is an undo step of its own.
     template <typename Action>
     ChangeSet step(Action&& action)
@@ -131,7 +133,7 @@ private:
         const EditorSnapshot before = snapshot();
         ChangeSet changes = userAction(std::forward<Action>(action));
         const EditorSnapshot after = snapshot();
-        if (!(after == before))
+        if (isStep(before, after))
             history_.record(before, after);
         return changes;
     }

@@ -41,4 +41,15 @@ struct EditorSnapshot {
     friend bool operator==(const EditorSnapshot&, const EditorSnapshot&) = default;
 };
 
+// Whether an action from `before` to `after` is a step. A pending swatch pick
+// alone is not: a swatch of the colour the bars already hold, or a drag that
+// ends where it began after one, changes nothing the user sees.
+inline bool isStep(const EditorSnapshot& before, const EditorSnapshot& after)
+{
+    EditorSnapshot samePick = after;
+    samePick.pickedFlag = before.pickedFlag;
+    samePick.pickedIndex = before.pickedIndex;
+    return !(samePick == before);
+}
+
 } // namespace tintwell
