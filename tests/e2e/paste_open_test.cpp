@@ -2,6 +2,7 @@
 // and undo, in the real program on its own X server.
 #include "support/tintwell_test.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -36,6 +37,16 @@ TEST_F(PasteOpen, CtrlVReadsTheClipboardAsOneStepThatCtrlZTakesBack)
     EXPECT_EQ(tag(), startTag);
     x().keys({"ctrl+y"});
     EXPECT_EQ(tag(), pasted);
+}
+
+// Eight bytes from another X program: Qt reads them into a colour on the way,
+// and its data() would hand "#3366cc" instead of the bytes.
+TEST_F(PasteOpen, AnXColorOfEightBytesFromAnotherProgramSetsTheEditedColour)
+{
+    const std::uint16_t values[4] = {0x3333, 0x6666, 0xCCCC, 0xFFFF};
+    offer(std::string(reinterpret_cast<const char*>(values), sizeof values), "application/x-color");
+    x().keys({"ctrl+v"});
+    EXPECT_EQ(tag(), R"(<body bgcolor="#3366CC" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)");
 }
 
 struct HostileCase {
