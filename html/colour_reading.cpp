@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace tintwell {
 namespace {
@@ -206,36 +205,6 @@ ColourReading readXColor(std::string_view bytes)
         note.left = LeftBecause::NotOpaque;
     take(reading, std::move(note));
     return reading;
-}
-
-ColourReading readColourFile(const std::filesystem::path& path)
-{
-    ColourReading refused;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        refused.kind = ReadKind::Unreadable;
-        return refused;
-    }
-    // In pieces, one past the most at worst: a small file costs no 16 MiB,
-    // and an endless one (a pipe, /dev/zero) stops there.
-    std::string bytes;
-    std::array<char, 64 * 1024> piece;
-    while (bytes.size() <= mostFileBytes) {
-        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        const auto got = static_cast<std::size_t>(file.gcount());
-        bytes.append(piece.data(), std::min(got, mostFileBytes + 1 - bytes.size()));
-        if (got < piece.size())
-            break;
-    }
-    if (file.bad()) {
-        refused.kind = ReadKind::Unreadable;
-        return refused;
-    }
-    if (bytes.size() > mostFileBytes) {
-        refused.kind = ReadKind::TooLarge;
-        return refused;
-    }
-    return readColourText(bytes);
 }
 
 std::string describe(const ReadNote& note)

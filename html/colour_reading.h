@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,9 +71,6 @@ ColourReading readColourText(std::string_view text);
 ColourReading readXColor(std::string_view bytes);
 
 inline constexpr std::size_t mostFileBytes = std::size_t{16} << 20;
-// A file as readColourText reads it; at most mostFileBytes are read, and a
-// larger file is refused as a whole.
-ColourReading readColourFile(const std::filesystem::path& path);
 
 // English for the user and for logs: "background #0F0F0F, read from `fff`
 // as a browser reads it", "visited link left as it is: `color: #ff000080`

@@ -1,16 +1,17 @@
-// Test-only: reads each file named as Paste reads text and prints one line
+// Test-only: reads each file named as Tintwell opens a page and prints one line
 // for it: the file, then the five page colours as #rrggbb, or "-" where the
 // reading leaves that colour as it is.
-#include "html/colour_reading.h"
+#include "core/page_file.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     for (int n = 1; n < argc; ++n) {
-        const tintwell::ColourReading reading = tintwell::readColourFile(argv[n]);
-        if (reading.kind == tintwell::ReadKind::Unreadable || reading.kind == tintwell::ReadKind::TooLarge) {
-            std::fprintf(stderr, "%s: not read\n", argv[n]);
+        const tintwell::PageFile file = tintwell::readPageFile(argv[n]);
+        const tintwell::ColourReading& reading = file.reading;
+        if (!file.problem.empty()) {
+            std::fprintf(stderr, "%s: not read: %s\n", argv[n], file.problem.c_str());
             return 2;
         }
         std::printf("%s", argv[n]);

@@ -7,11 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
 
 namespace tintwell {
 namespace {
@@ -179,38 +176,6 @@ TEST(ReadingXColor, EightBytesAreOneColour)
     EXPECT_FALSE(translucent.changesAnything());
     for (std::size_t length : {0u, 1u, 7u, 9u, 16u})
         EXPECT_EQ(readXColor(std::string(length, '\xFF')).kind, ReadKind::Nothing) << length << " bytes";
-}
-
-class ReadingFile : public testing::Test {
-protected:
-    std::filesystem::path write(const std::string& bytes)
-    {
-        std::ofstream(path_, std::ios::binary) << bytes;
-        return path_;
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                  ("tintwell-reading-" + std::to_string(::getpid()) + ".html");
-};
-
-TEST_F(ReadingFile, APageOrASheetIsReadAsPasteReadsIt)
-{
-    EXPECT_EQ(coloursOf(readColourFile(write("<html><style>a:link{color:red}</style><body bgcolor=fff>"))),
-              "#0F0F0F,-,#FF0000,-,#FF0000; -");
-    EXPECT_EQ(coloursOf(readColourFile(write("body{color:lime}"))), "-,#00FF00,-,-,-; -");
-}
-
-TEST_F(ReadingFile, SixteenMiBAtMost)
-{
-    std::string page = "<body text=red>";
-    page.resize(mostFileBytes, ' ');
-    EXPECT_EQ(readColourFile(write(page)).kind, ReadKind::Page);
-    page += ' ';
-    const ColourReading refused = readColourFile(write(page));
-    EXPECT_EQ(refused.kind, ReadKind::TooLarge);
-    EXPECT_FALSE(refused.changesAnything());
-    EXPECT_EQ(readColourFile(path_ / "missing").kind, ReadKind::Unreadable);
-    EXPECT_EQ(readColourFile("/dev/zero").kind, ReadKind::TooLarge); // an endless file stops at the bound
 }
 
 // Hostile clipboards: each is read to its end in time in proportion to its
