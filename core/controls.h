@@ -25,6 +25,7 @@ struct ScrollBarModel {
 struct SampleLabelModel {
     Rgb back;
     Rgb fore;
+    friend constexpr bool operator==(const SampleLabelModel&, const SampleLabelModel&) = default;
 };
 
 // What the window's colour controls hold, kept without any window so that the

@@ -1,6 +1,8 @@
 #include "core/editor.h"
 
 #include "core/decimal_text.h"
+#include "core/step_description.h"
+#include "colour/hex_code.h"
 #include "html/body_tag.h"
 #include "html/css_rules.h"
 
@@ -36,6 +38,8 @@ Editor::Editor()
 
 ChangeSet Editor::load()
 {
+    endBarRun();
+    history_.clear();
     return userAction([&] {
         initDefaults();
         initBasicColours();
@@ -45,14 +49,64 @@ ChangeSet Editor::load()
 
 ChangeSet Editor::barChanged(Channel channel, int value)
 {
-    return userAction([&] {
+    if (!barRun_ || barRun_->channel != channel)
+        barPressedOrRun(channel, false);
+    if (!barRun_->before)
+        barRun_->before = snapshot();
+    const ChangeSet changes = userAction([&] {
         setScroll(channel, value);
     });
+    if (!changes.empty())
+        barRun_->changed = true;
+    return changes;
+}
+
+void Editor::endBarRun()
+{
+    if (!barRun_)
+        return;
+    if (barRun_->changed && barRun_->before) {
+        const EditorSnapshot after = snapshot();
+        if (isStep(*barRun_->before, after))
+            history_.record(*barRun_->before, after);
+    }
+    barRun_.reset();
+}
+
+bool Editor::runChanged() const
+{
+    if (!barRun_ || !barRun_->changed || !barRun_->before)
+        return false;
+    for (Channel c : allChannels)
+        if (controls_.scroll(c).value != barRun_->before->bars[channelIndex(c)])
+            return true;
+    return isStep(*barRun_->before, snapshot());
+}
+
+void Editor::barPressedOrRun(Channel channel, bool dragging)
+{
+    endBarRun();
+    barRun_ = BarRun{channel, dragging, false, std::nullopt};
+}
+
+void Editor::barPressed(Channel channel) { barPressedOrRun(channel, true); }
+
+void Editor::barReleased(Channel channel)
+{
+    if (barRun_ && barRun_->channel == channel && barRun_->dragging)
+        endBarRun();
+}
+
+void Editor::barRunEnded()
+{
+    if (barRun_ && !barRun_->dragging)
+        endBarRun();
 }
 
 ChangeSet Editor::optionClicked(Slot slot)
 {
     slotIndex(slot); // refuses a slot number outside 1 to 5 before anything changes
+    endBarRun();
     return userAction([&] {
         if (controls_.selectedOption != slot) {
             controls_.selectedOption = slot;
@@ -65,6 +119,7 @@ ChangeSet Editor::optionClicked(Slot slot)
 ChangeSet Editor::sampleClicked(Slot slot)
 {
     slotIndex(slot);
+    endBarRun();
     return userAction([&] {
         chooseSample(slot);
     });
@@ -72,7 +127,7 @@ ChangeSet Editor::sampleClicked(Slot slot)
 
 ChangeSet Editor::swatchClicked(BasicColourIndex index)
 {
-    return userAction([&] {
+    return step([&] {
         pickedFlag_ = true;
         pickedIndex_ = index;
         refreshAll();
@@ -81,14 +136,14 @@ ChangeSet Editor::swatchClicked(BasicColourIndex index)
 
 ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
 {
-    return userAction([&] {
+    return step([&] {
         setCaseOption(option, checked);
     });
 }
 
 ChangeSet Editor::colourPicked(Rgb colour)
 {
-    return userAction([&] {
+    return step([&] {
         setBars(colour);
     });
 }
@@ -100,6 +155,7 @@ std::string Editor::cssRules() const
 
 ChangeSet Editor::visionChosen(Vision vision)
 {
+    endBarRun();
     return userAction([&] {
         if (controls_.vision == vision)
             return;
@@ -115,7 +171,7 @@ ChangeSet Editor::visionChosen(Vision vision)
 
 ChangeSet Editor::nearestReadableChosen(ReadableGoal goal)
 {
-    return userAction([&] {
+    return step([&] {
         applyNearestReadable(goal);
     });
 }
@@ -123,10 +179,63 @@ ChangeSet Editor::nearestReadableChosen(ReadableGoal goal)
 ChangeSet Editor::sampleNearestReadableChosen(Slot slot, ReadableGoal goal)
 {
     slotIndex(slot);
-    return userAction([&] {
+    return step([&] {
         chooseSample(slot);
         applyNearestReadable(goal);
     });
+}
+
+ChangeSet Editor::coloursRead(const ColourReading& reading)
+{
+    return step([&] {
+        if (editSlot_)
+            takeColours(reading.appliedTo(pageColours(), slotIndex(*editSlot_)));
+    });
+}
+
+ChangeSet Editor::sampleColoursRead(Slot slot, const ColourReading& reading)
+{
+    slotIndex(slot);
+    return step([&] {
+        chooseSample(slot);
+        takeColours(reading.appliedTo(pageColours(), slotIndex(slot)));
+    });
+}
+
+ChangeSet Editor::undo()
+{
+    endBarRun();
+    const UndoStep* last = history_.nextUndo();
+    if (!last)
+        return {};
+    const ChangeSet changes = userAction([&] { restore(last->before); });
+    history_.stepBack();
+    return changes;
+}
+
+ChangeSet Editor::redo()
+{
+    endBarRun();
+    const UndoStep* next = history_.nextRedo();
+    if (!next)
+        return {};
+    const ChangeSet changes = userAction([&] { restore(next->after); });
+    history_.stepForward();
+    return changes;
+}
+
+std::string Editor::undoDescription() const
+{
+    if (runChanged())
+        return describeStep({*barRun_->before, snapshot()});
+    const UndoStep* last = history_.nextUndo();
+    return last ? describeStep(*last) : std::string();
+}
+
+std::string Editor::redoDescription() const
+{
+    const UndoStep* next = canRedo() ? history_.nextRedo() : nullptr;
+    return next ? describeStep(*next) : std::string();
 }
 
 ReadableColour Editor::nearestReadable(Slot slot, ReadableGoal goal) const
@@ -225,6 +334,101 @@ void Editor::setBars(Rgb colour)
         setScroll(c, channelOf(colour, c));
 }
 
+void Editor::takeColours(const PageColours& next)
+{
+    // The lines of colours that change show them; the others keep what they
+    // show, a swatch's palette colour included. The edited colour goes onto
+    // the bars, whose refresh writes the tag; otherwise the tag is written
+    // here for the others.
+    const PageColours now = pageColours();
+    if (next == now)
+        return;
+    const Slot edited = *editSlot_;
+    for (Slot s : allSlots)
+        if (s != edited)
+            slots_[slotIndex(s)] = next[slotIndex(s)];
+    const std::size_t background = slotIndex(Slot::Background);
+    if (edited != Slot::Background && next[background] != now[background])
+        for (Slot s : allSlots)
+            setSampleBack(s, next[background]);
+    for (Slot s : {Slot::Text, Slot::Link, Slot::VisitedLink, Slot::ActiveLink})
+        if (s != edited && next[slotIndex(s)] != now[slotIndex(s)])
+            setSampleFore(s, next[slotIndex(s)]);
+    if (next[slotIndex(edited)] != now[slotIndex(edited)])
+        setBars(next[slotIndex(edited)]);
+    else
+        buildBodyTag();
+}
+
+EditorSnapshot Editor::snapshot() const
+{
+    EditorSnapshot state;
+    state.stored = slots_;
+    state.editSlot = editSlot_;
+    state.shownSlot = shownSlot_;
+    state.pickedFlag = pickedFlag_;
+    state.pickedIndex = pickedIndex_;
+    for (Channel c : allChannels)
+        state.bars[channelIndex(c)] = controls_.scroll(c).value;
+    state.selectedOption = controls_.selectedOption;
+    state.checks = controls_.checks;
+    state.valueCaptions = controls_.valueCaptions;
+    state.preview = controls_.preview;
+    state.samples = controls_.samples;
+    state.tag = lastTagInputs_;
+    return state;
+}
+
+void Editor::restore(const EditorSnapshot& state)
+{
+    // Straight into the controls, reporting each that changes, and through
+    // none of the handlers: the state brought back is already the end state.
+    slots_ = state.stored;
+    editSlot_ = state.editSlot;
+    shownSlot_ = state.shownSlot;
+    pickedFlag_ = state.pickedFlag;
+    pickedIndex_ = state.pickedIndex;
+    for (Channel c : allChannels) {
+        int& value = controls_.scrolls[channelIndex(c)].value;
+        if (value != state.bars[channelIndex(c)]) {
+            value = state.bars[channelIndex(c)];
+            changes_.add(scrollControl(c));
+        }
+        if (controls_.valueCaption(c) != state.valueCaptions[channelIndex(c)]) {
+            controls_.valueCaptions[channelIndex(c)] = state.valueCaptions[channelIndex(c)];
+            changes_.add(valueControl(c));
+        }
+    }
+    if (controls_.selectedOption != state.selectedOption) {
+        controls_.selectedOption = state.selectedOption;
+        changes_.add(Control::OptionButtons);
+    }
+    for (CaseOption o : allCaseOptions) {
+        if (controls_.checked(o) != state.checks[caseOptionIndex(o)]) {
+            controls_.checks[caseOptionIndex(o)] = state.checks[caseOptionIndex(o)];
+            changes_.add(caseControl(o));
+        }
+    }
+    setPreview(state.preview);
+    for (Slot s : allSlots) {
+        setSampleBack(s, state.samples[slotIndex(s)].back);
+        setSampleFore(s, state.samples[slotIndex(s)].fore);
+    }
+    if (!(state.tag == lastTagInputs_))
+        writeTag(state.tag);
+}
+
+void Editor::writeTag(const TagInputs& inputs)
+{
+    const BodyTag tag = tintwell::buildBodyTag(inputs.colours, inputs.words, inputs.digits);
+    // Other colours or another case always give another tag, so comparing the
+    // few input bytes tells whether the text changed without comparing it.
+    if (controls_.htmlCode.empty() || !(inputs == lastTagInputs_))
+        changes_.add(Control::HtmlCode);
+    controls_.htmlCode.assign(tag.text());
+    lastTagInputs_ = inputs;
+}
+
 void Editor::refreshAll()
 {
     if (pickedFlag_)
@@ -248,15 +452,7 @@ void Editor::buildBodyTag()
     auto caseOf = [this](CaseOption o) {
         return controls_.checked(o) ? LetterCase::Upper : LetterCase::Lower;
     };
-    const TagInputs inputs{pageColours(), caseOf(CaseOption::HtmlCodeUppercase),
-                           caseOf(CaseOption::HexNumbersUppercase)};
-    const BodyTag tag = tintwell::buildBodyTag(inputs.colours, inputs.words, inputs.digits);
-    // Other colours or another case always give another tag, so comparing the
-    // few input bytes tells whether the text changed without comparing it.
-    if (controls_.htmlCode.empty() || !(inputs == lastTagInputs_))
-        changes_.add(Control::HtmlCode);
-    controls_.htmlCode.assign(tag.text());
-    lastTagInputs_ = inputs;
+    writeTag({pageColours(), caseOf(CaseOption::HtmlCodeUppercase), caseOf(CaseOption::HexNumbersUppercase)});
 }
 
 void Editor::refreshSampleWindow()

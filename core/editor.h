@@ -12,15 +12,18 @@
 #include "core/basic_colours.h"
 #include "core/change_set.h"
 #include "core/controls.h"
-#include "colour/readable.h"
+#include "core/editor_snapshot.h"
 #include "core/slot.h"
+#include "core/undo_history.h"
+#include "colour/readable.h"
 #include "colour/rgb.h"
-#include "colour/rgb.h"
+#include "html/colour_reading.h"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tintwell {
 
@@ -34,9 +37,17 @@ public:
     ChangeSet load();
 
     // One call per user action. Each returns what it changed.
-    // An arrow, the track, a key, or each thumb position of a drag: the
-    // displays follow the thumb.
+    // An arrow, the track, a key, a wheel turn, or each thumb position of a
+    // drag: the displays follow the thumb.
     ChangeSet barChanged(Channel channel, int value);
+    // The thumb is held and let go: the whole drag between is one undo step.
+    void barPressed(Channel channel);
+    void barReleased(Channel channel);
+    // Bar changes that are not a drag are one undo step as long as they come
+    // one after the other on the same bar. Any other call of the editor ends
+    // such a run, and so does this one: the window calls it when the bar
+    // loses the keyboard focus.
+    void barRunEnded();
     ChangeSet optionClicked(Slot slot);
     ChangeSet sampleClicked(Slot slot);
     ChangeSet swatchClicked(BasicColourIndex index);
@@ -50,6 +61,23 @@ public:
     // The same from a sample line's context menu: that line is chosen first,
     // as a click on it would.
     ChangeSet sampleNearestReadableChosen(Slot slot, ReadableGoal goal);
+    // Colours read from a paste, a drop or a file: the page colours it names,
+    // and its one colour for the colour being edited. One undo step.
+    ChangeSet coloursRead(const ColourReading& reading);
+    // A colour or text dropped on a sample line: that line is chosen, and
+    // the reading's one colour is for it.
+    ChangeSet sampleColoursRead(Slot slot, const ColourReading& reading);
+
+    // Edit > Undo and Redo: the whole editor as it was before, or after, a step.
+    ChangeSet undo();
+    ChangeSet redo();
+    bool canUndo() const { return runChanged() || history_.nextUndo() != nullptr; }
+    bool canRedo() const { return !runChanged() && history_.nextRedo() != nullptr; }
+    // What the next Undo or Redo changes, for its entry ("text color #008080 → #52B5B5").
+    std::string undoDescription() const;
+    std::string redoDescription() const;
+    // How many steps Undo can take back, an open run of bar steps included.
+    std::size_t undoSteps() const { return history_.undoCount() + (runChanged() ? 1 : 0); }
 
     const Controls& controls() const { return controls_; }
 
@@ -85,6 +113,30 @@ private:
     void chooseSample(Slot slot);
     void applyNearestReadable(ReadableGoal goal);
     void setBars(Rgb colour);
+    void takeColours(const PageColours& next);
+
+    EditorSnapshot snapshot() const;
+    void restore(const EditorSnapshot& state);
+    void writeTag(const TagInputs& inputs);
+    // Ends an open drag or run of bar steps, recording it as one step; each
+    // user action but a bar step on that bar does.
+    void endBarRun();
+    void barPressedOrRun(Channel channel, bool dragging);
+    // Whether the open run would be a step if it ended now. Cheap while the
+    // bars are off where it began, which is nearly always.
+    bool runChanged() const;
+    // Runs one user action that is an undo step of its own.
+    template <typename Action>
+    ChangeSet step(Action&& action)
+    {
+        endBarRun();
+        const EditorSnapshot before = snapshot();
+        ChangeSet changes = userAction(std::forward<Action>(action));
+        const EditorSnapshot after = snapshot();
+        if (isStep(before, after))
+            history_.record(before, after);
+        return changes;
+    }
 
     // Handlers, run for user events and for the program's own control changes.
     void onScrollChange();
@@ -123,16 +175,20 @@ private:
     bool pickedFlag_ = false;
     BasicColourIndex pickedIndex_{0};
 
-    struct TagInputs {
-        PageColours colours{};
-        LetterCase words = LetterCase::Lower;
-        LetterCase digits = LetterCase::Lower;
-        friend bool operator==(const TagInputs&, const TagInputs&) = default;
-    };
-
     Controls controls_;
     ChangeSet changes_;
     TagInputs lastTagInputs_;
+
+    // Its step is recorded when it ends, so that a bar step costs no more
+    // than the refresh: the state before is taken once, at its first step.
+    struct BarRun {
+        Channel channel;
+        bool dragging = false;
+        bool changed = false;
+        std::optional<EditorSnapshot> before;
+    };
+    std::optional<BarRun> barRun_;
+    UndoHistory history_;
 };
 
 } // namespace tintwell

@@ -1,5 +1,6 @@
 #include "ui/startup.h"
 
+#include "ui/command_line.h"
 #include "ui/windows/main_window.h"
 #include "ui/platform/quit_on_signals.h"
 #include "ui/platform/x11_window_icon.h"
@@ -118,9 +119,18 @@ int runTintwell(int& argc, char** argv)
     QApplication app(argc, argv);
     platformStart::release();
     configureApplication();
+    // Qt has taken its own arguments out of argv by now.
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.kind == CommandLine::Kind::Wrong) {
+        std::fprintf(stderr, "tintwell: %s\nTry 'tintwell --help'.\n", line.wrong.c_str());
+        return 2;
+    }
     QuitOnSignals quitOnSignals(&app);
     MainWindow window;
     window.load();
+    // Before the first show, so that the window opens in the page's colours.
+    if (!line.file.empty())
+        window.openPage(QString::fromLocal8Bit(line.file.c_str()));
     setX11WindowIcon(&window);
     window.show();
     return QApplication::exec();

@@ -11,6 +11,7 @@ Exit status 0 when the pages are the same, 1 when they differ, 2 on a fault.
 
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -194,6 +195,32 @@ def start_chromium(profile):
     raise RuntimeError("chromium's DevTools did not answer")
 
 
+@contextlib.contextmanager
+def served_chromium(site, out):
+    """A loopback server for the folder `site` (an ordinary origin, as on the
+    web) and a headless Chromium with its profile in `out`, driven over
+    DevTools: yields the DevTools client and the server's address."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    profile = tempfile.mkdtemp(prefix="tintwell-chromium-", dir=out)
+    browser = None
+    try:
+        browser, ws = start_chromium(profile)
+        tools = DevTools(ws)
+        tools.call("Page.enable")
+        yield tools, f"http://127.0.0.1:{server.server_address[1]}/"
+    finally:
+        if browser:
+            os.killpg(browser.pid, 15)
+            browser.wait(30)
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def held_down_screenshot(tools):
     """The page with the mouse held down on the active link."""
     x, y = tools.call("Runtime.evaluate", returnByValue=True, expression=(
@@ -254,33 +281,12 @@ def main():
     with open(os.path.join(site, "css.html"), "w", encoding="utf-8") as f:
         f.write(PAGE.format(style="<style>\n" + css + "</style>", body="<body>"))
 
-    # A loopback server gives the pages an ordinary origin, as on the web.
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Quiet, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
-
-    profile = tempfile.mkdtemp(prefix="tintwell-chromium-", dir=args.out)
-    browser = None
-    try:
-        browser, ws = start_chromium(profile)
-        tools = DevTools(ws)
-        tools.call("Page.enable")
-        shots = {}
+    shots = {}
+    with served_chromium(site, args.out) as (tools, base):
         for name in ("tag", "css"):
             shots[name] = screenshot(tools, base + name + ".html", colours)
             with open(os.path.join(args.out, name + ".png"), "wb") as f:
                 f.write(shots[name])
-    finally:
-        if browser:
-            os.killpg(browser.pid, 15)
-            browser.wait(30)
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
 
     width, height, tag_rows = decode_png(shots["tag"])
     css_size = decode_png(shots["css"])
@@ -309,9 +315,14 @@ def main():
     return status
 
 
-if __name__ == "__main__":
+def run(main, name):
+    """Exits with main's status, or 2 when the harness itself fails."""
     try:
         sys.exit(main())
     except Exception as e:  # a fault of the harness, not a difference
-        print(f"compare_pages.py: {e}")
+        print(f"{name}: {e}")
         sys.exit(2)
+
+
+if __name__ == "__main__":
+    run(main, "compare_pages.py")

@@ -89,7 +89,7 @@ check_files() {
     # this icon, sits in the menus meant for it and is found by what people type.
     local line
     # One main category (Development), so that menus list it once.
-    for line in '^Exec=tintwell$' "^Icon=$app_id\$" '^Categories=Development;WebDevelopment;$' '^Comment=.+' \
+    for line in '^Exec=tintwell %f$' '^MimeType=text/html;text/css;$' "^Icon=$app_id\$" '^Categories=Development;WebDevelopment;$' '^Comment=.+' \
                 '^Keywords=(.*;)?colour;' '^Keywords=(.*;)?HTML;' '^Keywords=(.*;)?hex;'; do
         grep -E -q "$line" "$desktop" || fail "desktop entry has no line matching $line"
     done

@@ -41,7 +41,7 @@ std::string waitForMainWindow(const XTools& x, Tintwell& app, std::chrono::milli
 App::App(const XTools& x, const Options& options)
     : x_(x), scratch_(options.scratch),
       program_({withExtra(x.environment(), options.env), "xcb", options.lsanSuppressions, options.log,
-                options.workingDir})
+                options.workingDir, options.arguments})
 {
     window_ = waitForMainWindow(x_, program_, 60s);
     if (window_.empty())

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tintwell::testsupport {
 
@@ -25,6 +26,7 @@ public:
         std::string lsanSuppressions = {};
         std::filesystem::path workingDir = {}; // the test's own when empty
         Environment env = {};                  // on top of the display's
+        std::vector<std::string> arguments = {}; // the program's command line
         // Without a window manager nothing makes a window active.
         bool waitUntilActive = true;
     };

@@ -18,8 +18,10 @@ Tintwell::Tintwell(Options options) : log_(options.log)
 {
     options.env.emplace_back("QT_QPA_PLATFORM", options.platform);
     options.env.emplace_back("LSAN_OPTIONS", "suppressions=" + options.lsanSuppressions);
+    std::vector<std::string> argv{TINTWELL_EXECUTABLE};
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     process_ = std::make_unique<Process>(
-        std::vector<std::string>{TINTWELL_EXECUTABLE},
+        std::move(argv),
         Process::Options{std::move(options.env), log_.string(), -1, options.workingDir.string()});
 }
 

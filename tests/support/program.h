@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tintwell::testsupport {
 
@@ -29,6 +30,7 @@ public:
         std::string lsanSuppressions;
         std::filesystem::path log;            // its output
         std::filesystem::path workingDir = {}; // the test's own when empty
+        std::vector<std::string> arguments = {}; // after the program's name
     };
 
     // Throws std::runtime_error when it cannot be started.

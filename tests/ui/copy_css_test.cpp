@@ -60,8 +60,9 @@ void CopyCssTest::cleanup() { closeWindow(); }
 void CopyCssTest::editMenuHasTheNewEntriesAfterCopyHtmlCode()
 {
     QCOMPARE(entries("mnuEdit"),
-             (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Nearest Readable Color (AA)",
-                          "Nearest &Readable Color (AAA)", "-", "&Pick Color from Screen"}));
+             (QStringList{"&Copy HTML Code", "Copy C&SS", "P&aste Colors", "-", "&Undo", "Re&do", "-",
+                          "&Nearest Readable Color (AA)", "Nearest &Readable Color (AAA)", "-",
+                          "&Pick Color from Screen"}));
     QCOMPARE(control<QAction>("mnuCopyCss")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QCOMPARE(control<QAction>("mnuPickColor")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     QCOMPARE(control<QAction>("mnuCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -144,10 +145,10 @@ void CopyCssTest::textBoxMenuKeepsItsEntriesAndAddsCopyCss()
     emit box->customContextMenuRequested(QPoint(10, 5));
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = box->findChild<QMenu*>("txtHTMLCodeMenu")) && menu->isVisible());
-    QCOMPARE(entriesOf(menu), standard + QStringList({"-", "Copy C&SS"}));
+    QCOMPARE(entriesOf(menu), standard + QStringList({"-", "Copy C&SS", "P&aste Colors"}));
     QVERIFY(!standard.filter(QStringLiteral("&Copy")).isEmpty() && !standard.filter(QStringLiteral("Select All")).isEmpty());
 
-    QAction* copyCss = menu->actions().last();
+    QAction* copyCss = menu->actions().at(menu->actions().size() - 2);
     menu->hide();
     copyCss->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), startUpCss);

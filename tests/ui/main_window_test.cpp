@@ -256,8 +256,9 @@ void MainWindowTest::menusHaveTheirEntries()
         titles << menu->text();
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
     QCOMPARE(entries("mnuFile"), (QStringList{"&Load Background Pic", "-", "&Exit"}));
-    QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "Copy C&SS", "-", "&Nearest Readable Color (AA)",
-                                              "Nearest &Readable Color (AAA)", "-", "&Pick Color from Screen"}));
+    QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "Copy C&SS", "P&aste Colors", "-", "&Undo", "Re&do",
+                                              "-", "&Nearest Readable Color (AA)", "Nearest &Readable Color (AAA)",
+                                              "-", "&Pick Color from Screen"}));
     QCOMPARE(entries("mnuView"), (QStringList{"&Normal Vision", "&Protanopia", "&Deuteranopia", "&Tritanopia",
                                               "A&chromatopsia"}));
     for (QAction* entry : control<QMenu>("mnuView")->actions()) {
@@ -544,7 +545,9 @@ void MainWindowTest::nearestReadableFromALinesContextMenu()
     auto* menu = control<QMenu>("mnuSampleLine");
     QTRY_VERIFY(menu->isVisible());
     auto* aa = window_->findChild<QAction*>("mnuLineReadableAA");
-    QCOMPARE(menu->actions(), (QList<QAction*>{aa, window_->findChild<QAction*>("mnuLineReadableAAA")}));
+    QCOMPARE(entriesOf(menu), (QStringList{"&Nearest Readable Color (AA)", "Nearest &Readable Color (AAA)", "-",
+                                           "P&aste Colors"}));
+    QCOMPARE(menu->actions().first(), aa);
     QVERIFY(aa->isEnabled());
     QCOMPARE(aa->statusTip(),
              QStringLiteral("Sets the active link color to #FF68FC: 4.50:1 against the background (now 3.49:1)"));

@@ -12,6 +12,9 @@ protected:
     using Widget::Widget;
 
     virtual void clickEvent() = 0;
+    // The press became something else (a drag): its release is no click.
+    void cancelClick() { pressed_ = false; }
+    bool clickPending() const { return pressed_; }
 
     void mousePressEvent(QMouseEvent* event) override
     {

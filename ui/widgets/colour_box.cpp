@@ -1,6 +1,7 @@
 #include "ui/widgets/colour_box.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +91,23 @@ void ColourBox::paintEvent(QPaintEvent* event)
         }
     }
     QFrame::paintEvent(event);
+}
+
+void ColourBox::mousePressEvent(QMouseEvent* event)
+{
+    pressedAt_ = event->position().toPoint();
+    Clickable<QFrame>::mousePressEvent(event);
+}
+
+void ColourBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (clickPending() && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        cancelClick();
+        emit dragStarted();
+        return;
+    }
+    Clickable<QFrame>::mouseMoveEvent(event);
 }
 
 void ColourBox::keyPressEvent(QKeyEvent* event)

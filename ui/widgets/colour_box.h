@@ -28,15 +28,20 @@ public:
 
 signals:
     void clicked();
+    // The left button was held and the pointer moved off: the window drags the colour out.
+    void dragStarted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void clickEvent() override { emit clicked(); }
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     Kind kind_;
     QColor colour_;
+    QPoint pressedAt_;
 };
 
 } // namespace tintwell

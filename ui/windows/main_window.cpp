@@ -2,7 +2,9 @@
 
 #include "ui/windows/about_window.h"
 #include "ui/widgets/colour_box.h"
+#include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
+#include "ui/widgets/reading_note.h"
 #include "ui/platform/colour_pick_service.h"
 #include "ui/widgets/sample_label.h"
 #include "ui/widgets/twips.h"
@@ -13,6 +15,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +29,9 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace tintwell {
 namespace {
@@ -81,6 +91,30 @@ void MainWindow::createActions()
     copyCssAction_->setShortcutContext(Qt::WindowShortcut);
     connect(copyCssAction_, &QAction::triggered, this, &MainWindow::copyCss);
 
+    pasteAction_ = new QAction(tr("P&aste Colors"), this);
+    pasteAction_->setObjectName(QStringLiteral("mnuPaste"));
+    pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    pasteAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(pasteAction_, &QAction::triggered, this, [this] { pasteColours(); });
+
+    linePasteAction_ = new QAction(tr("P&aste Colors"), this);
+    linePasteAction_->setObjectName(QStringLiteral("mnuLinePaste"));
+    connect(linePasteAction_, &QAction::triggered, this, [this] { pasteColours(lineMenuSlot_); });
+
+    // Qt's own undo actions bring no shortcuts, so the keys are set here.
+    undoAction_ = new QAction(tr("&Undo"), this);
+    undoAction_->setObjectName(QStringLiteral("mnuUndo"));
+    undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(undoAction_, &QAction::triggered, this, &MainWindow::undo);
+
+    redoAction_ = new QAction(tr("Re&do"), this);
+    redoAction_->setObjectName(QStringLiteral("mnuRedo"));
+    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(redoAction_, &QAction::triggered, this, &MainWindow::redo);
+    mirrorHistory();
+
     pickAction_ = new QAction(tr("&Pick Color from Screen"), this);
     pickAction_->setObjectName(QStringLiteral("mnuPickColor"));
     pickAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
@@ -139,6 +173,10 @@ void MainWindow::createMenus()
     edit->setObjectName(QStringLiteral("mnuEdit"));
     edit->addAction(copyAction_);
     edit->addAction(copyCssAction_);
+    edit->addAction(pasteAction_);
+    edit->addSeparator();
+    edit->addAction(undoAction_);
+    edit->addAction(redoAction_);
     edit->addSeparator();
     edit->addAction(readableActions_[0]);
     edit->addAction(readableActions_[1]);
@@ -149,6 +187,7 @@ void MainWindow::createMenus()
     connect(edit, &QMenu::aboutToShow, this, [this] {
         if (const std::optional<Slot> slot = editor_.editSlot())
             describeReadable(readableActions_, *slot);
+        describeHistory();
         // Whether picking works is asked only when someone looks for the entry.
         colourPickService()->probe();
     });
@@ -200,6 +239,14 @@ void MainWindow::connectControls()
         const Channel channel = allChannels[i];
         connect(bar, &QScrollBar::valueChanged, this,
                 [this, channel](int value) { apply(editor_.barChanged(channel, value)); });
+        // A drag of the thumb is one undo step; so is a run of key steps, which
+        // ends when the focus leaves the bar (see eventFilter).
+        connect(bar, &QScrollBar::sliderPressed, this, [this, channel] { editor_.barPressed(channel); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this, channel] {
+            editor_.barReleased(channel);
+            mirrorHistory();
+        });
+        bar->installEventFilter(this);
     }
     // toggled, not clicked: an assistive technology's Toggle action changes
     // the state without a click. The window's own mirroring blocks these
@@ -223,6 +270,13 @@ void MainWindow::connectControls()
     for (int n = 0; n < 16; ++n)
         connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,
                 [this, n] { apply(editor_.swatchClicked(BasicColourIndex(n))); });
+    for (ColourBox* box : swatches_)
+        connect(box, &ColourBox::dragStarted, this, [this, box] { dragColourOut(box); });
+    connect(preview_, &ColourBox::dragStarted, this, [this] { dragColourOut(preview_); });
+
+    // Every drop comes to the window, which tells a sample line from the rest.
+    setAcceptDrops(true);
+    htmlCode_->setAcceptDrops(false);
 
     // A read-only line edit claims Ctrl+C for its selection; the window's
     // command copies the whole tag instead.
@@ -237,10 +291,16 @@ void MainWindow::connectControls()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == htmlCode_ && event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (QKeySequence(key->keyCombination()) == copyAction_->shortcut())
-            return true; // left unaccepted, so the shortcut runs
+        // A read-only line edit claims some of these keys for itself; the
+        // window's commands take them instead.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : {copyAction_, pasteAction_, undoAction_, redoAction_})
+            if (action->shortcuts().contains(pressed))
+                return true; // left unaccepted, so the shortcut runs
     }
+    if (event->type() == QEvent::FocusOut &&
+        std::find(scrolls_.begin(), scrolls_.end(), watched) != scrolls_.end())
+        editor_.barRunEnded();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -288,6 +348,118 @@ void MainWindow::apply(ChangeSet changes)
     }
     if (QAccessible::isActive())
         mirrorAccessibleTexts();
+    mirrorHistory();
+}
+
+void MainWindow::mirrorHistory()
+{
+    undoAction_->setEnabled(editor_.canUndo());
+    redoAction_->setEnabled(editor_.canRedo());
+}
+
+// The entries' tips name the change; written when the menu opens, not on every step.
+void MainWindow::describeHistory()
+{
+    const QString undoTip = editor_.canUndo()
+                                ? tr("Undo: %1").arg(QString::fromStdString(editor_.undoDescription()))
+                                : tr("Nothing to undo");
+    const QString redoTip = editor_.canRedo()
+                                ? tr("Redo: %1").arg(QString::fromStdString(editor_.redoDescription()))
+                                : tr("Nothing to redo");
+    undoAction_->setToolTip(undoTip);
+    undoAction_->setStatusTip(undoTip);
+    redoAction_->setToolTip(redoTip);
+    redoAction_->setStatusTip(redoTip);
+}
+
+void MainWindow::undo()
+{
+    apply(editor_.undo());
+    describeHistory();
+}
+
+void MainWindow::redo()
+{
+    apply(editor_.redo());
+    describeHistory();
+}
+
+void MainWindow::pasteColours(std::optional<Slot> line)
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    takeReading(mime ? readMimeData(*mime) : PageFile{}, line, tr("Pasted:"));
+}
+
+void MainWindow::openPage(const QString& path)
+{
+    const PageFile read = readPageFile(path.toStdString());
+    const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
+    if (!read.problem.empty() || !read.reading.changesAnything()) {
+        const std::string why = read.problem.empty() ? "it sets no page colours" : read.problem;
+        std::fprintf(stderr, "tintwell: %s: %s\n", path.toLocal8Bit().constData(), why.c_str());
+    }
+    takeReading(read, std::nullopt, tr("Opened %1:").arg(name));
+}
+
+void MainWindow::takeReading(const PageFile& read, std::optional<Slot> line, const QString& heading)
+{
+    apply(line ? editor_.sampleColoursRead(*line, read.reading) : editor_.coloursRead(read.reading));
+    describeHistory();
+    QString text = heading;
+    if (!read.problem.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(read.problem) + tr("; nothing changes");
+    else
+        text += QLatin1Char('\n') + QString::fromStdString(describe(read.reading)).trimmed();
+    showNote(text);
+}
+
+void MainWindow::showNote(const QString& text)
+{
+    if (!note_)
+        note_ = new ReadingNote(client_);
+    // Over the swatches and the colour choice, growing downwards when it is
+    // long, so that the sample window, the bars and the tag show what changed.
+    const QRect frame = sampleFrame_->geometry().adjusted(4, 0, -4, -4);
+    note_->showNote(text, QRect(QPoint(frame.left(), 8), frame.bottomRight()));
+}
+
+std::optional<Slot> MainWindow::sampleLineAt(QPoint windowPosition) const
+{
+    QWidget* under = childAt(windowPosition);
+    for (Slot slot : allSlots)
+        if (under == samples_[slotIndex(slot)])
+            return slot;
+    return std::nullopt;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasText() || mime->hasUrls() || mime->hasFormat(QStringLiteral("application/x-color")))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    takeReading(readMimeData(*event->mimeData()), sampleLineAt(event->position().toPoint()), tr("Dropped:"));
+}
+
+void MainWindow::dragColourOut(ColourBox* box)
+{
+    const QColor shown = box->colour();
+    const Rgb colour{static_cast<std::uint8_t>(shown.red()), static_cast<std::uint8_t>(shown.green()),
+                     static_cast<std::uint8_t>(shown.blue())};
+    const LetterCase digits =
+        editor_.controls().checked(CaseOption::HexNumbersUppercase) ? LetterCase::Upper : LetterCase::Lower;
+    auto* drag = new QDrag(box);
+    drag->setMimeData(colourMimeData(colour, digits));
+    QPixmap chip(24, 24);
+    chip.fill(shown);
+    drag->setPixmap(chip);
+    drag->exec(Qt::CopyAction);
 }
 
 void MainWindow::mirrorScroll(Channel channel)
@@ -373,6 +545,8 @@ void MainWindow::showLineMenu(Slot slot, QPoint globalPosition)
         lineMenu_->setObjectName(QStringLiteral("mnuSampleLine"));
         lineMenu_->addAction(lineReadableActions_[0]);
         lineMenu_->addAction(lineReadableActions_[1]);
+        lineMenu_->addSeparator();
+        lineMenu_->addAction(linePasteAction_);
         lineMenu_->setToolTipsVisible(true);
     }
     lineMenuSlot_ = slot;
@@ -406,6 +580,7 @@ void MainWindow::showHtmlCodeMenu(QPoint at)
     menu->setObjectName(QStringLiteral("txtHTMLCodeMenu"));
     menu->addSeparator();
     menu->addAction(copyCssAction_);
+    menu->addAction(pasteAction_);
     menu->popup(htmlCode_->mapToGlobal(at));
 }
 

@@ -24,7 +24,9 @@ namespace tintwell {
 class AboutWindow;
 class ColourBox;
 class ColourPickService;
+class ReadingNote;
 class SampleLabel;
+struct PageFile;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -44,6 +46,15 @@ public:
     void copyCss();
     // Edit > Pick Color from Screen: the picked colour goes onto the bars.
     void pickColourFromScreen();
+    // Edit > Paste Colors: the clipboard read as a tag, CSS rules or one
+    // colour; from a sample line's menu, onto that line.
+    void pasteColours(std::optional<Slot> line = std::nullopt);
+    // Edit > Undo and Redo.
+    void undo();
+    void redo();
+    // The page named on the command line; what it holds or why not is shown
+    // in the window (and written to stderr when it cannot be read).
+    void openPage(const QString& path);
     // Help > About.
     void showAbout();
     // Made on first use, as most runs never show it; hidden, not deleted, when closed.
@@ -55,6 +66,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
@@ -79,6 +93,15 @@ private:
     ColourPickService* colourPickService();
     void colourPicked(Rgb colour);
 
+    // Paste, drop and open: the colours go in as one step (onto `line` when
+    // given) and the note says what was read, under `heading`.
+    void takeReading(const PageFile& read, std::optional<Slot> line, const QString& heading);
+    void showNote(const QString& text);
+    void mirrorHistory();
+    void describeHistory();
+    void dragColourOut(ColourBox* box);
+    std::optional<Slot> sampleLineAt(QPoint windowPosition) const;
+
     Editor editor_;
     AboutWindow* about_ = nullptr;
 
@@ -99,6 +122,11 @@ private:
     QAction* copyAction_ = nullptr;            // mnuCopy
     QAction* copyCssAction_ = nullptr;         // mnuCopyCss
     QAction* pickAction_ = nullptr;            // mnuPickColor
+    QAction* pasteAction_ = nullptr;           // mnuPaste
+    QAction* undoAction_ = nullptr;            // mnuUndo
+    QAction* redoAction_ = nullptr;            // mnuRedo
+    QAction* linePasteAction_ = nullptr;       // mnuLinePaste: a sample line's Paste Colors
+    ReadingNote* note_ = nullptr;              // made on first use
     QMenu* previewMenu_ = nullptr;
     ColourPickService* colourPickService_ = nullptr;
     QAction* aboutAction_ = nullptr;           // mnuAbout

@@ -1,0 +1,380 @@
+#include "html/page_scan.h"
+
+#include "html/utf8.h"
+
+#include <array>
+#include <cstring>
+
+namespace tintwell {
+namespace {
+
+constexpr bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isAsciiAlnum(char c) { return isAsciiAlpha(c) || (c >= '0' && c <= '9'); }
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+struct NamedReference {
+    std::string_view name;
+    char32_t character;
+    bool withoutSemicolon; // one of the old names that also work without ';'
+};
+// The references a colour attribute may plausibly hold; any other is read as
+// the characters it is written with.
+constexpr NamedReference namedReferences[] = {
+    {"amp", '&', true}, {"lt", '<', true}, {"gt", '>', true}, {"quot", '"', true}, {"apos", '\'', false},
+    {"nbsp", 0xA0, true},
+};
+
+// A character reference at value[at] == '&' in an attribute value: appends
+// what it stands for and returns the offset after it.
+std::size_t characterReference(std::string_view value, std::size_t at, std::string& out)
+{
+    std::size_t p = at + 1;
+    if (p < value.size() && value[p] == '#') {
+        ++p;
+        const bool hex = p < value.size() && (value[p] == 'x' || value[p] == 'X');
+        if (hex)
+            ++p;
+        const std::size_t digitsBegin = p;
+        char32_t code = 0;
+        while (p < value.size() && (hex ? isHexDigit(static_cast<unsigned char>(value[p]))
+                                        : (value[p] >= '0' && value[p] <= '9'))) {
+            if (code <= 0x10FFFF)
+                code = code * (hex ? 16 : 10) + static_cast<char32_t>(hexValue(static_cast<unsigned char>(value[p])));
+            ++p;
+        }
+        if (p == digitsBegin) {
+            out += value.substr(at, p - at);
+            return p;
+        }
+        if (p < value.size() && value[p] == ';')
+            ++p;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
+        else if (code >= 0x80 && code <= 0x9F)
+            code = 0x20AC; // windows-1252's characters there: all one BMP character that is no hex digit
+        appendUtf8(out, code);
+        return p;
+    }
+    for (const NamedReference& ref : namedReferences) {
+        if (value.substr(p, ref.name.size()) != ref.name)
+            continue;
+        const std::size_t after = p + ref.name.size();
+        if (after < value.size() && value[after] == ';') {
+            appendUtf8(out, ref.character);
+            return after + 1;
+        }
+        // In an attribute, an old name without ';' before '=' or a letter or digit stays as written.
+        if (ref.withoutSemicolon && !(after < value.size() && (value[after] == '=' || isAsciiAlnum(value[after])))) {
+            appendUtf8(out, ref.character);
+            return after;
+        }
+    }
+    out += '&';
+    return at + 1;
+}
+
+// An attribute value as the tokenizer gives it: references decoded, CR LF
+// and lone CR as LF, NUL as U+FFFD.
+std::string decodeValue(std::string_view raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t at = 0; at < raw.size();) {
+        const char c = raw[at];
+        if (c == '&') {
+            at = characterReference(raw, at, out);
+        } else if (c == '\r') {
+            out += '\n';
+            at += at + 1 < raw.size() && raw[at + 1] == '\n' ? 2u : 1u;
+        } else if (c == '\0') {
+            appendUtf8(out, 0xFFFD);
+            ++at;
+        } else {
+            out += c;
+            ++at;
+        }
+    }
+    return out;
+}
+
+struct Attribute {
+    std::string_view name; // as written; compared ignoring ASCII case
+    std::string_view rawValue;
+};
+
+// A tag's name, lowercased, in a fixed buffer: the names asked about are
+// short, so a longer one keeps only enough of itself to differ from them.
+struct TagName {
+    std::array<char, 12> chars{};
+    std::size_t size = 0;
+    std::string_view view() const { return {chars.data(), size}; }
+    bool is(std::string_view lowerName) const { return view() == lowerName; }
+};
+
+// Elements whose text holds no tags for the tokenizer.
+bool holdsRawText(const TagName& name)
+{
+    switch (name.size) {
+    case 3: return name.is("xmp");
+    case 5: return name.is("style") || name.is("title");
+    case 6: return name.is("script") || name.is("iframe");
+    case 7: return name.is("noembed");
+    case 8: return name.is("noframes") || name.is("noscript") || name.is("textarea");
+    default: return false;
+    }
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view html) : html_(html) {}
+
+    PageParts scan()
+    {
+        while (at_ < html_.size()) {
+            const void* found = std::memchr(html_.data() + at_, '<', html_.size() - at_);
+            if (found == nullptr)
+                break;
+            at_ = static_cast<std::size_t>(static_cast<const char*>(found) - html_.data()) + 1;
+            if (!markup())
+                break;
+        }
+        return std::move(parts_);
+    }
+
+private:
+    char peek(std::size_t offset = 0) const { return at_ + offset < html_.size() ? html_[at_ + offset] : '\0'; }
+    bool more(std::size_t offset = 0) const { return at_ + offset < html_.size(); }
+
+    void skipTo(char c)
+    {
+        const std::size_t found = html_.find(c, at_);
+        at_ = found == std::string_view::npos ? html_.size() : found + 1;
+    }
+
+    // After '<'. False once the text has ended inside markup.
+    bool markup()
+    {
+        if (!more())
+            return false;
+        const char c = peek();
+        if (c == '!') {
+            if (html_.substr(at_, 3) == "!--")
+                return comment();
+            skipTo('>'); // a doctype or other markup declaration
+            return at_ <= html_.size();
+        }
+        if (c == '?') {
+            skipTo('>');
+            return true;
+        }
+        if (c == '/') {
+            ++at_;
+            if (isAsciiAlpha(peek()))
+                return tag(false).has_value();
+            if (peek() == '>') {
+                ++at_;
+                return true;
+            }
+            skipTo('>');
+            return true;
+        }
+        if (isAsciiAlpha(c)) {
+            const auto name = tag(true);
+            if (!name)
+                return false;
+            return !name->is("plaintext") && afterStartTag(*name);
+        }
+        return true; // a '<' that starts no markup is text
+    }
+
+    bool comment()
+    {
+        at_ += 3;
+        if (peek() == '>') { // <!-->
+            ++at_;
+            return true;
+        }
+        if (peek() == '-' && peek(1) == '>') { // <!--->
+            at_ += 2;
+            return true;
+        }
+        for (;;) {
+            const std::size_t dashes = html_.find("--", at_);
+            if (dashes == std::string_view::npos) {
+                at_ = html_.size();
+                return false;
+            }
+            at_ = dashes + 2;
+            if (peek() == '>') {
+                ++at_;
+                return true;
+            }
+            if (peek() == '!' && peek(1) == '>') {
+                at_ += 2;
+                return true;
+            }
+            at_ = dashes + 1;
+        }
+    }
+
+    // A tag from its name on. Returns its name, or nothing when the text
+    // ends inside it.
+    std::optional<TagName> tag(bool start)
+    {
+        TagName name;
+        while (more() && !isAsciiWhitespace(peek()) && peek() != '/' && peek() != '>') {
+            if (name.size < name.chars.size())
+                name.chars[name.size++] = asciiLower(peek());
+            ++at_;
+        }
+        const bool body = start && name.is("body");
+        const bool style = start && name.is("style");
+        styleType_ = styleMedia_ = std::nullopt;
+        bodyAttributes_.clear();
+        for (;;) {
+            // Before an attribute name.
+            while (more() && (isAsciiWhitespace(peek()) || peek() == '/'))
+                ++at_;
+            if (!more())
+                return std::nullopt;
+            if (peek() == '>') {
+                ++at_;
+                // Only a finished tag counts: one the text ends inside is none.
+                for (const Attribute& attribute : bodyAttributes_)
+                    bodyAttribute(attribute);
+                if (body)
+                    parts_.bodyTag = true;
+                return name;
+            }
+            const std::size_t nameBegin = at_;
+            ++at_; // the first character may be '='
+            while (more() && !isAsciiWhitespace(peek()) && peek() != '/' && peek() != '>' && peek() != '=')
+                ++at_;
+            Attribute attribute{html_.substr(nameBegin, at_ - nameBegin), {}};
+            while (more() && isAsciiWhitespace(peek()))
+                ++at_;
+            if (peek() == '=') {
+                ++at_;
+                while (more() && isAsciiWhitespace(peek()))
+                    ++at_;
+                const char quote = peek();
+                if (quote == '"' || quote == '\'') {
+                    const std::size_t close = html_.find(quote, at_ + 1);
+                    if (close == std::string_view::npos)
+                        return std::nullopt;
+                    attribute.rawValue = html_.substr(at_ + 1, close - at_ - 1);
+                    at_ = close + 1;
+                } else {
+                    const std::size_t valueBegin = at_;
+                    while (more() && !isAsciiWhitespace(peek()) && peek() != '>')
+                        ++at_;
+                    attribute.rawValue = html_.substr(valueBegin, at_ - valueBegin);
+                }
+            }
+            if (body)
+                bodyAttributes_.push_back(attribute);
+            else if (style)
+                styleAttribute(attribute);
+        }
+    }
+
+    // As a browser does, a later BODY tag only adds attributes the body lacks.
+    void bodyAttribute(const Attribute& attribute)
+    {
+        static constexpr std::string_view names[] = {"bgcolor", "text", "link", "vlink", "alink"};
+        for (std::size_t n = 0; n < 5; ++n)
+            if (equalsIgnoringAsciiCase(attribute.name, names[n])) {
+                if (!parts_.colourAttributes[n])
+                    parts_.colourAttributes[n] = decodeValue(attribute.rawValue);
+                return;
+            }
+        if (equalsIgnoringAsciiCase(attribute.name, "style") && !parts_.styleAttribute)
+            parts_.styleAttribute = decodeValue(attribute.rawValue);
+    }
+
+    void styleAttribute(const Attribute& attribute)
+    {
+        if (equalsIgnoringAsciiCase(attribute.name, "type") && !styleType_)
+            styleType_ = decodeValue(attribute.rawValue);
+        else if (equalsIgnoringAsciiCase(attribute.name, "media") && !styleMedia_)
+            styleMedia_ = decodeValue(attribute.rawValue);
+    }
+
+    // A style sheet of another type, or for other media than the screen, is
+    // no style sheet of the page on the screen.
+    bool styleApplies() const
+    {
+        if (styleType_ && !trimAsciiWhitespace(*styleType_).empty() &&
+            !equalsIgnoringAsciiCase(trimAsciiWhitespace(*styleType_), "text/css"))
+            return false;
+        if (!styleMedia_)
+            return true;
+        const std::string_view media = trimAsciiWhitespace(*styleMedia_);
+        return media.empty() || equalsIgnoringAsciiCase(media, "all") || equalsIgnoringAsciiCase(media, "screen");
+    }
+
+    bool afterStartTag(const TagName& name)
+    {
+        if (!holdsRawText(name))
+            return true;
+        const bool style = name.is("style");
+        const bool applies = style && styleApplies();
+        const std::size_t textBegin = at_;
+        const std::size_t textEnd = endTagOf(name.view());
+        if (style) {
+            parts_.styleElement = true;
+            if (applies)
+                parts_.styleSheets.push_back(html_.substr(textBegin, textEnd - textBegin));
+        }
+        if (textEnd == html_.size())
+            return false;
+        at_ = textEnd + 2 + name.size;
+        return tag(false).has_value();
+    }
+
+    // Where the end tag of a raw text element starts, or the text's end.
+    std::size_t endTagOf(std::string_view name)
+    {
+        std::size_t from = at_;
+        for (;;) {
+            const std::size_t open = html_.find("</", from);
+            if (open == std::string_view::npos)
+                return html_.size();
+            const std::size_t after = open + 2 + name.size();
+            if (after <= html_.size() && equalsIgnoringAsciiCase(html_.substr(open + 2, name.size()), name) &&
+                (after == html_.size() || isAsciiWhitespace(html_[after]) || html_[after] == '/' || html_[after] == '>'))
+                return open;
+            from = open + 1;
+        }
+    }
+
+    std::string_view html_;
+    std::size_t at_ = 0;
+    PageParts parts_;
+    std::optional<std::string> styleType_, styleMedia_;
+    std::vector<Attribute> bodyAttributes_; // of the BODY tag being read
+};
+
+} // namespace
+
+PageParts scanPage(std::string_view html) { return Scanner(html).scan(); }
+
+} // namespace tintwell

@@ -1,0 +1,95 @@
+#include "ui/windows/colour_mime.h"
+
+#include "colour/hex_code.h"
+#include "html/colour_reading.h"
+
+#include <QColor>
+#include <QMimeData>
+#include <QUrl>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace tintwell {
+namespace {
+
+const QString xColor = QStringLiteral("application/x-color");
+
+bool isPageFile(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile().toLower();
+    for (const char* suffix : {".html", ".htm", ".css"})
+        if (path.endsWith(QLatin1String(suffix)))
+            return true;
+    return false;
+}
+
+// Native byte order, as the receiver's toolkit reads it.
+QByteArray xColorPayload(const std::array<std::uint16_t, 4>& values)
+{
+    QByteArray bytes(sizeof values, '\0');
+    std::memcpy(bytes.data(), values.data(), sizeof values);
+    return bytes;
+}
+
+// The eight bytes of application/x-color, as the sender wrote them. From
+// another program, through the X clipboard or a drop, Qt reads a payload of
+// eight bytes into a QColor, and data() then hands that colour's name, seven
+// bytes of "#rrggbb": the bytes are rebuilt from the colour, which keeps all
+// sixteen bits of each value. A payload of any other length Qt leaves as it
+// came, so the reader still refuses it.
+QByteArray xColorBytes(const QMimeData& mime)
+{
+    const QVariant colour = mime.colorData();
+    if (colour.metaType() == QMetaType::fromType<QColor>() && colour.value<QColor>().isValid()) {
+        const QRgba64 c = colour.value<QColor>().rgba64();
+        return xColorPayload({c.red(), c.green(), c.blue(), c.alpha()});
+    }
+    return mime.data(xColor);
+}
+
+} // namespace
+
+PageFile readMimeData(const QMimeData& mime)
+{
+    if (mime.hasUrls()) {
+        for (const QUrl& url : mime.urls())
+            if (isPageFile(url))
+                return readPageFile(url.toLocalFile().toStdString());
+    }
+    if (mime.hasText()) {
+        const QByteArray text = mime.text().toUtf8();
+        if (static_cast<std::size_t>(text.size()) > mostFileBytes) {
+            PageFile refused;
+            refused.reading.kind = ReadKind::TooLarge;
+            refused.problem = "it is more than 16 MiB of text";
+            return refused;
+        }
+        PageFile read;
+        read.reading = readColourText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        if (read.reading.kind != ReadKind::Nothing)
+            return read;
+    }
+    PageFile read;
+    if (mime.hasFormat(xColor)) {
+        const QByteArray bytes = xColorBytes(mime);
+        read.reading = readXColor(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    return read;
+}
+
+QMimeData* colourMimeData(Rgb colour, LetterCase digits)
+{
+    auto* mime = new QMimeData;
+    mime->setData(xColor, xColorPayload({static_cast<std::uint16_t>(colour.red * 257),
+                                         static_cast<std::uint16_t>(colour.green * 257),
+                                         static_cast<std::uint16_t>(colour.blue * 257), 0xFFFF}));
+    const HexCode code = hexCode(colour, digits);
+    mime->setText(QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size())));
+    return mime;
+}
+
+} // namespace tintwell
