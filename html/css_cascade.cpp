@@ -274,14 +274,14 @@ void CssCascade::addInlineStyle(std::string_view declarations) { Reader(*this, d
 void CssCascade::declare(const Specificities& reach, std::string_view name, std::string_view value,
                          std::string_view declaration, bool important, bool inlineStyle)
 {
-    const bool isColor = cssNameIs(name, "color");
-    const bool isBackgroundColor = cssNameIs(name, "background-color");
+    const bool isColourProperty = cssNameIs(name, "color");
+    const bool isBackgroundColourProperty = cssNameIs(name, "background-color");
     const bool isBackground = cssNameIs(name, "background");
-    if (!isColor && !isBackgroundColor && !isBackground)
+    if (!isColourProperty && !isBackgroundColourProperty && !isBackground)
         return;
     bool reaches = false;
     for (std::size_t c = 0; c < reach.size(); ++c)
-        reaches = reaches || (reach[c] >= 0 && (c == backgroundSlot) != isColor);
+        reaches = reaches || (reach[c] >= 0 && (c == backgroundSlot) != isColourProperty);
     if (!reaches)
         return;
     ++declarationsRead_;
@@ -290,7 +290,7 @@ void CssCascade::declare(const Specificities& reach, std::string_view name, std:
         return; // dropped, as a browser drops it
     const std::uint64_t order = ++order_;
     for (std::size_t c = 0; c < reach.size(); ++c) {
-        if (reach[c] < 0 || (c == backgroundSlot) == isColor)
+        if (reach[c] < 0 || (c == backgroundSlot) == isColourProperty)
             continue;
         CssWinner& winner = winners_[c];
         const auto rank = std::make_tuple(important, inlineStyle, reach[c], order);

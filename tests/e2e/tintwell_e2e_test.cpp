@@ -41,7 +41,7 @@ int channelOf(const std::string& tag, const std::string& attribute, int channel)
 }
 
 // The text colour's option button.
-constexpr Point textColorOption = option(1);
+constexpr Point textColourOption = option(1);
 // Inside the tag's field, left of its middle.
 constexpr Point htmlCodeField{htmlCodeRect.x + 50, htmlCode.y};
 
@@ -166,7 +166,7 @@ TEST_F(TintwellE2E, FixedSizeWindowAtItsLayoutPositionAndItsScreenshot)
 
 struct SwatchCase {
     const char* name;
-    bool textColorFirst; // choose "Text Color" before the swatch
+    bool textColourFirst; // choose "Text Color" before the swatch
     int swatch;          // PictureN
     Rgb preview;
     Rgb sampleBackground;
@@ -182,8 +182,8 @@ class SwatchPick : public TintwellE2E, public ::testing::WithParamInterface<Swat
 TEST_P(SwatchPick, ShowsInThePixelsAndInTheTag)
 {
     const SwatchCase& c = GetParam();
-    if (c.textColorFirst) {
-        x().click(at(textColorOption));
+    if (c.textColourFirst) {
+        x().click(at(textColourOption));
         ASSERT_EQ(pixelsOnceEqual({at(preview)}, {{0, 128, 128}}), (std::vector<Rgb>{{0, 128, 128}}))
             << "the preview does not show the text colour";
     }

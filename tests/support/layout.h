@@ -17,8 +17,8 @@ inline constexpr int clientLeft = 57; // 855 twips from the screen's corner
 inline constexpr int clientTop = 70;  // 1050 twips
 
 // The frames' corners, in twips.
-inline constexpr Point basicColorsFrame{120, 120};
-inline constexpr Point chooseColorFrame{120, 2280};
+inline constexpr Point basicColoursFrame{120, 120};
+inline constexpr Point chooseColourFrame{120, 2280};
 inline constexpr Point htmlCodeFrame{120, 3960};
 inline constexpr Point typeFrame{3720, 120};
 inline constexpr Point sampleFrame{120, 5040};
@@ -32,18 +32,18 @@ constexpr Point centreOf(Point frame, int left, int top, int width, int height)
 // PictureN, N = 1..16, seven to a row, 25 pixels square.
 constexpr Rect swatchRect(int n)
 {
-    return {px(basicColorsFrame.x + 120 + 480 * ((n - 1) % 7)), px(basicColorsFrame.y + 240 + 480 * ((n - 1) / 7)),
+    return {px(basicColoursFrame.x + 120 + 480 * ((n - 1) % 7)), px(basicColoursFrame.y + 240 + 480 * ((n - 1) / 7)),
             px(375), px(375)};
 }
 constexpr Point swatch(int n)
 {
-    return centreOf(basicColorsFrame, 120 + 480 * ((n - 1) % 7), 240 + 480 * ((n - 1) / 7), 375, 375);
+    return centreOf(basicColoursFrame, 120 + 480 * ((n - 1) % 7), 240 + 480 * ((n - 1) / 7), 375, 375);
 }
 inline constexpr Rect lightRedSwatch = swatchRect(13);
 // Picture17.
-inline constexpr Point preview = centreOf(chooseColorFrame, 240, 360, 1095, 975);
+inline constexpr Point preview = centreOf(chooseColourFrame, 240, 360, 1095, 975);
 // Picture17's colour, inside its 2-pixel sunken border.
-inline constexpr Rect previewColour{px(chooseColorFrame.x + 240) + 2, px(chooseColorFrame.y + 360) + 2,
+inline constexpr Rect previewColour{px(chooseColourFrame.x + 240) + 2, px(chooseColourFrame.y + 360) + 2,
                                     px(1095) - 4, px(975) - 4};
 // txt0, left of every line of sample text, so it shows the page background.
 inline constexpr Point sampleBackground{px(sampleFrame.x + 120) + 8, px(sampleFrame.y + 240) + 14};
@@ -64,14 +64,14 @@ constexpr Rect barRect(int k) { return {152, 176 + 24 * k, 209, 17}; }
 constexpr Rect optionRect(int slot) { return {258, 24 + 24 * slot, 140, 17}; }
 inline constexpr Rect caseBoxRect[2] = {{24, 280, 177, 17}, {216, 280, 185, 17}};
 inline constexpr Rect htmlCodeRect{16, 304, 385, 19};
-inline constexpr Rect previewRect{px(chooseColorFrame.x + 240), px(chooseColorFrame.y + 360), px(1095), px(975)};
+inline constexpr Rect previewRect{px(chooseColourFrame.x + 240), px(chooseColourFrame.y + 360), px(1095), px(975)};
 inline constexpr Rect sampleRect{16, 352, 385, 81};
 
 // The green bar (HScroll2): its middle, inside the thumb while the value is 0
 // (past the arrow button, within the thumb's width in any style we build
 // with), on its right arrow, and on its track right of the thumb.
-inline constexpr Point greenScrollCentre = centreOf(chooseColorFrame, 2160, 720, 3135, 255);
-inline constexpr int greenScrollLeft = px(chooseColorFrame.x + 2160);
+inline constexpr Point greenScrollCentre = centreOf(chooseColourFrame, 2160, 720, 3135, 255);
+inline constexpr int greenScrollLeft = px(chooseColourFrame.x + 2160);
 inline constexpr int greenScrollWidth = px(3135);
 inline constexpr Point greenThumbAtZero{greenScrollLeft + 27, greenScrollCentre.y};
 inline constexpr Point greenRightArrow{greenScrollLeft + greenScrollWidth - 6, greenScrollCentre.y};
