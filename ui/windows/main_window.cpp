@@ -45,6 +45,19 @@ QString toQString(std::string_view text)
 
 constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
 
+// An entry named as the control it stands for, with keys that work wherever
+// the focus is in the window, the read-only tag box included.
+QAction* windowAction(const QString& text, const char* name, QList<QKeySequence> keys, QObject* parent)
+{
+    auto* action = new QAction(text, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty()) {
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    return action;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -75,50 +88,33 @@ void MainWindow::createActions()
     loadAction_->setObjectName(QStringLiteral("mnuLoad"));
     loadAction_->setEnabled(false);
 
-    exitAction_ = new QAction(tr("&Exit"), this);
-    exitAction_->setObjectName(QStringLiteral("mnuExit"));
+    exitAction_ = windowAction(tr("&Exit"), "mnuExit", {}, this);
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 
-    copyAction_ = new QAction(tr("&Copy HTML Code"), this);
-    copyAction_->setObjectName(QStringLiteral("mnuCopy"));
-    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    copyAction_->setShortcutContext(Qt::WindowShortcut);
+    copyAction_ = windowAction(tr("&Copy HTML Code"), "mnuCopy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, this);
     connect(copyAction_, &QAction::triggered, this, &MainWindow::copyHtmlCode);
 
-    copyCssAction_ = new QAction(tr("Copy C&SS"), this);
-    copyCssAction_->setObjectName(QStringLiteral("mnuCopyCss"));
-    copyCssAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    copyCssAction_->setShortcutContext(Qt::WindowShortcut);
+    copyCssAction_ =
+        windowAction(tr("Copy C&SS"), "mnuCopyCss", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, this);
     connect(copyCssAction_, &QAction::triggered, this, &MainWindow::copyCss);
 
-    pasteAction_ = new QAction(tr("P&aste Colors"), this);
-    pasteAction_->setObjectName(QStringLiteral("mnuPaste"));
-    pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    pasteAction_->setShortcutContext(Qt::WindowShortcut);
+    pasteAction_ = windowAction(tr("P&aste Colors"), "mnuPaste", {QKeySequence(Qt::CTRL | Qt::Key_V)}, this);
     connect(pasteAction_, &QAction::triggered, this, [this] { pasteColours(); });
 
-    linePasteAction_ = new QAction(tr("P&aste Colors"), this);
-    linePasteAction_->setObjectName(QStringLiteral("mnuLinePaste"));
+    linePasteAction_ = windowAction(tr("P&aste Colors"), "mnuLinePaste", {}, this);
     connect(linePasteAction_, &QAction::triggered, this, [this] { pasteColours(lineMenuSlot_); });
 
     // Qt's own undo actions bring no shortcuts, so the keys are set here.
-    undoAction_ = new QAction(tr("&Undo"), this);
-    undoAction_->setObjectName(QStringLiteral("mnuUndo"));
-    undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undoAction_->setShortcutContext(Qt::WindowShortcut);
+    undoAction_ = windowAction(tr("&Undo"), "mnuUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, this);
     connect(undoAction_, &QAction::triggered, this, &MainWindow::undo);
 
-    redoAction_ = new QAction(tr("Re&do"), this);
-    redoAction_->setObjectName(QStringLiteral("mnuRedo"));
-    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    redoAction_->setShortcutContext(Qt::WindowShortcut);
+    redoAction_ = windowAction(tr("Re&do"), "mnuRedo",
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, this);
     connect(redoAction_, &QAction::triggered, this, &MainWindow::redo);
     mirrorHistory();
 
-    pickAction_ = new QAction(tr("&Pick Color from Screen"), this);
-    pickAction_->setObjectName(QStringLiteral("mnuPickColor"));
-    pickAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    pickAction_->setShortcutContext(Qt::WindowShortcut);
+    pickAction_ = windowAction(tr("&Pick Color from Screen"), "mnuPickColor",
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, this);
     connect(pickAction_, &QAction::triggered, this, &MainWindow::pickColourFromScreen);
     const QString readableTexts[] = {tr("&Nearest Readable Color (AA)"), tr("Nearest &Readable Color (AAA)")};
     const char* readableNames[] = {"mnuReadableAA", "mnuReadableAAA"};
@@ -156,8 +152,7 @@ void MainWindow::createActions()
         visionActions_[i] = entry;
     }
 
-    aboutAction_ = new QAction(tr("&About"), this);
-    aboutAction_->setObjectName(QStringLiteral("mnuAbout"));
+    aboutAction_ = windowAction(tr("&About"), "mnuAbout", {}, this);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
