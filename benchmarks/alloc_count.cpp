@@ -1,6 +1,7 @@
-// Counts every heap allocation of the benchmark process. Qt's containers call
-// malloc directly, so besides a counting operator new the C allocation entry
-// points are replaced too; all of them forward to glibc's own allocator.
+// Counts every heap allocation of the benchmark process, and the bytes its
+// blocks hold. Qt's containers call malloc directly, so besides a counting
+// operator new the C allocation entry points are replaced too; all of them
+// forward to glibc's own allocator.
 #include "alloc_count.h"
 
 #include <atomic>
@@ -15,13 +16,27 @@ void* __libc_malloc(std::size_t size) noexcept;
 void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
 void* __libc_realloc(void* block, std::size_t size) noexcept;
 void* __libc_memalign(std::size_t alignment, std::size_t size) noexcept;
+void __libc_free(void* block) noexcept;
 }
 
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::int64_t> live{0};
 
 void counted() { allocations.fetch_add(1, std::memory_order_relaxed); }
+
+void held(void* block, int sign)
+{
+    if (block != nullptr)
+        live.fetch_add(sign * static_cast<std::int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+
+void* taken(void* block)
+{
+    held(block, 1);
+    return block;
+}
 
 void* newBlock(std::size_t size)
 {
@@ -44,30 +59,45 @@ std::uint64_t tintwell::bench::allocationCount()
     return allocations.load(std::memory_order_relaxed);
 }
 
+std::int64_t tintwell::bench::liveBytes()
+{
+    return live.load(std::memory_order_relaxed);
+}
+
 extern "C" {
 
 void* malloc(std::size_t size) noexcept
 {
     counted();
-    return __libc_malloc(size);
+    return taken(__libc_malloc(size));
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept
 {
     counted();
-    return __libc_calloc(count, size);
+    return taken(__libc_calloc(count, size));
 }
 
 void* realloc(void* block, std::size_t size) noexcept
 {
     counted();
-    return __libc_realloc(block, size);
+    held(block, -1);
+    void* moved = __libc_realloc(block, size);
+    // A failed realloc leaves the old block as it was; one to size 0 frees it.
+    held(moved == nullptr && size != 0 ? block : moved, 1);
+    return moved;
 }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept
 {
     counted();
-    return __libc_memalign(alignment, size);
+    return taken(__libc_memalign(alignment, size));
+}
+
+void free(void* block) noexcept
+{
+    held(block, -1);
+    __libc_free(block);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept

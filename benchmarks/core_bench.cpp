@@ -9,13 +9,16 @@
 #include "core/editor.h"
 #include "colour/readable.h"
 #include "html/body_tag.h"
+#include "html/colour_reading.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tintwell::bench {
 namespace {
@@ -217,6 +220,129 @@ void core_drag_0_255(benchmark::State& state)
 }
 BENCHMARK(core_drag_0_255);
 
+// Undo and Redo against the action they reverse. The actions are made as a
+// user makes them, through the one Editor call the window makes for each,
+// snapshots and recording included: a run of one key step on a bar ended by
+// the focus leaving it (the smallest bar step Undo can take back), a swatch
+// click, and a paste of a tag that names all five colours. Each iteration
+// times a batch of the actions, then Undo of each of them, then Redo of each,
+// so that the three share the run's conditions; each action alternates
+// between two ends that differ in every colour it touches, so that every one
+// is a step and every Undo and Redo changes what is shown. The history is
+// full from the start, as after a long session: each action drops the oldest.
+constexpr int undoBatch = 100;
+
+template <typename Action>
+void undoRedoAgainst(benchmark::State& state, Action&& action)
+{
+    using Clock = std::chrono::steady_clock;
+    Editor editor = loadedEditor();
+    int turn = 0;
+    for (std::size_t warm = 0; warm < UndoHistory::capacity + 4; ++warm)
+        action(editor, turn++);
+    double actionNs = 0;
+    double undoNs = 0;
+    double redoNs = 0;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    bool reversed = true;
+    for (auto _ : state) {
+        const std::string startTag = editor.controls().htmlCode;
+        Clock::time_point start = Clock::now();
+        for (int n = 0; n < undoBatch; ++n)
+            action(editor, turn++);
+        actionNs += since(start);
+        const std::string doneTag = editor.controls().htmlCode;
+        start = Clock::now();
+        for (int n = 0; n < undoBatch; ++n)
+            benchmark::DoNotOptimize(editor.undo());
+        undoNs += since(start);
+        // Only if each action was one step do as many Undos come back to where the batch began.
+        reversed = reversed && editor.controls().htmlCode == startTag;
+        start = Clock::now();
+        for (int n = 0; n < undoBatch; ++n)
+            benchmark::DoNotOptimize(editor.redo());
+        redoNs += since(start);
+        reversed = reversed && editor.controls().htmlCode == doneTag;
+    }
+    if (!reversed)
+        state.SkipWithError("an action was not a step, or Undo and Redo did not come back to its end");
+    const double calls = static_cast<double>(state.iterations()) * undoBatch;
+    state.counters["action_ns"] = actionNs / calls;
+    state.counters["undo_ns"] = undoNs / calls;
+    state.counters["redo_ns"] = redoNs / calls;
+}
+
+void core_undo_bar_run(benchmark::State& state)
+{
+    undoRedoAgainst(state, [](Editor& editor, int turn) {
+        benchmark::DoNotOptimize(editor.barChanged(Channel::Red, 128 ^ (turn & 1)));
+        editor.barRunEnded();
+    });
+}
+BENCHMARK(core_undo_bar_run);
+
+void core_undo_swatch(benchmark::State& state)
+{
+    // Dark red and bright cyan differ on all three bars.
+    undoRedoAgainst(state, [](Editor& editor, int turn) {
+        benchmark::DoNotOptimize(editor.swatchClicked(BasicColourIndex(turn & 1 ? 4 : 11)));
+    });
+}
+BENCHMARK(core_undo_swatch);
+
+// Two tags whose five colours all differ, read as Paste Colors reads the clipboard.
+const std::array<ColourReading, 2>& fiveColourPastes()
+{
+    static const std::array<ColourReading, 2> readings{
+        readColourText(R"(<body bgcolor="#FFFFFF" text="#000000" link="#0000EE" vlink="#551A8B" alink="#EE0000">)"),
+        readColourText(R"(<body bgcolor="#102030" text="#E0D0C0" link="#80FF80" vlink="#FFC040" alink="#40C0FF">)"),
+    };
+    return readings;
+}
+
+void core_undo_paste(benchmark::State& state)
+{
+    const auto& pastes = fiveColourPastes();
+    undoRedoAgainst(state, [&](Editor& editor, int turn) {
+        benchmark::DoNotOptimize(editor.coloursRead(pastes[static_cast<std::size_t>(turn & 1)]));
+    });
+}
+BENCHMARK(core_undo_paste);
+
+// The heap the history holds once 1,000 steps are recorded: bytes live after
+// them less bytes live before, with the tag already at its full room. The
+// steps mix the kinds above; every one is a step the same size.
+void core_history_1000_steps(benchmark::State& state)
+{
+    const auto& pastes = fiveColourPastes();
+    std::int64_t held = 0;
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        Editor editor = loadedEditor();
+        const std::int64_t before = liveBytes();
+        for (std::size_t n = 0; n < UndoHistory::capacity; ++n) {
+            switch (n % 3) {
+            case 0:
+                // Never the green a paste before it leaves (0x20 or 0xFF).
+                editor.barChanged(Channel::Green, static_cast<int>(100 + n % 100));
+                editor.barRunEnded();
+                break;
+            case 1: editor.swatchClicked(BasicColourIndex(n % 6 == 1 ? 4 : 11)); break;
+            default: editor.coloursRead(pastes[n % 2]); break;
+            }
+        }
+        held = liveBytes() - before;
+        steps = editor.undoSteps();
+        benchmark::DoNotOptimize(editor);
+    }
+    if (steps != UndoHistory::capacity)
+        state.SkipWithError("not every one of the 1,000 actions was a step");
+    state.counters["history_bytes"] = static_cast<double>(held);
+}
+BENCHMARK(core_history_1000_steps);
+
 std::vector<Row> summarise(const Collector& results)
 {
     std::vector<Row> rows;
@@ -258,6 +384,30 @@ std::vector<Row> summarise(const Collector& results)
     noAllocation("core drag allocations", drag);
     if (drag != nullptr && drag->error.empty()) {
         rows.push_back(dragPositionsRow("core drag positions refreshed", drag->counters.at("positions")));
+    }
+
+    // Each Undo and Redo against the action it reverses, timed in the same iterations.
+    for (auto [what, name] : {std::pair{"bar run", "core_undo_bar_run"}, std::pair{"swatch", "core_undo_swatch"},
+                              std::pair{"paste of five colours", "core_undo_paste"}}) {
+        const Result* result = results.find(name);
+        if (result == nullptr || !result->error.empty()) {
+            rows.push_back(failedRow(std::string("core undo of a ") + what, result ? result->error : "did not run"));
+            continue;
+        }
+        const double action = result->counters.at("action_ns");
+        rows.push_back({std::string("core ") + what + " with its step (reference)", formatNs(action), "-", "-",
+                        "-", "-"});
+        for (auto [call, counter] : {std::pair{"undo", "undo_ns"}, std::pair{"redo", "redo_ns"}})
+            rows.push_back(ratioRow(std::string("core ") + call + " of a " + what, result->counters.at(counter),
+                                    what, action, 1.1));
+    }
+    const Result* history = results.find("core_history_1000_steps");
+    if (history == nullptr || !history->error.empty()) {
+        rows.push_back(failedRow("core history of 1,000 steps", history ? history->error : "did not run"));
+    } else {
+        const double most = history->maxCounters.at("history_bytes");
+        rows.push_back({"core history of 1,000 steps", formatMiB(most / 1024), "-", "-", "< 1 MiB",
+                        most < 1024 * 1024 ? "ok" : "MISSED"});
     }
     return rows;
 }

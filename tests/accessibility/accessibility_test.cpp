@@ -588,6 +588,75 @@ TEST_F(TintwellAccessibility, ASwatchPressedPaintsThePreviewAsAClickDoes)
     EXPECT_TRUE(object("label", "Red value 195"));
 }
 
+// What a screen reader heard of one kind of event: each one's source, by
+// role and name as they were when it came.
+class HeardEvents {
+public:
+    explicit HeardEvents(const char* type) : type_(type), listener_(atspi_event_listener_new(heard, this, nullptr))
+    {
+        GError* error = nullptr;
+        if (!atspi_event_listener_register(listener_.get(), type_, &error))
+            throw std::runtime_error("cannot listen for " + std::string(type_) + ": " + checked(error));
+    }
+    ~HeardEvents() { atspi_event_listener_deregister(listener_.get(), type_, nullptr); }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    // Hands the events that have come to the listener; this process has no main loop of its own.
+    const std::vector<std::string>& sofar()
+    {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return heard_;
+    }
+
+private:
+    static void heard(AtspiEvent* event, void* self)
+    {
+        if (event->source && event->detail1 == 1) {
+            atspi_accessible_clear_cache(event->source);
+            static_cast<HeardEvents*>(self)->heard_.push_back(roleOf(event->source) + " '" +
+                                                              nameOf(event->source) + "'");
+        }
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    const char* type_;
+    Ref<AtspiEventListener> listener_;
+    std::vector<std::string> heard_;
+};
+
+// The note of what a paste read, as a screen reader meets it. Qt's AT-SPI
+// bridge drops QAccessible::Alert (there is no announcement event in this
+// AT-SPI either), so what reaches a reader is the note's object: the
+// notification role, the note's text as its name, and its showing, which
+// readers speak for a notification as it appears.
+TEST_F(TintwellAccessibility, APastedTagIsHeardThroughTheNote)
+{
+    HeardEvents shown("object:state-changed:showing");
+    const std::filesystem::path offered = dir() / "offered";
+    std::ofstream(offered) << R"(<body bgcolor="fff" vlink="transparent">)";
+    // xclip stays to serve the selection; without its output it holds no pipe of ours open.
+    x().must({"sh", "-c", "exec xclip -selection clipboard -i \"$0\" >/dev/null 2>&1", offered.string()});
+    ASSERT_NO_FATAL_FAILURE(run(doAction("menu item", "Paste Colors", "Press")));
+    ASSERT_TRUE(eventually([&] { return tag() != startTag; }, 10s)) << "the paste changed nothing";
+
+    const std::string note = "Pasted:\nbackground #0F0F0F, read from `fff` as a browser reads it\n"
+                             "visited link left as it is: `transparent` is transparent";
+    const std::string heardAs = "notification '" + note + "'";
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto& heard = shown.sofar();
+            return std::find(heard.begin(), heard.end(), heardAs) != heard.end();
+        },
+        10s))
+        << "objects heard to show: " << ::testing::PrintToString(shown.sofar());
+    tree_.clear();
+    AtspiAccessible* object = this->object("notification", note);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(statesOf(object).count("showing")) << ::testing::PrintToString(statesOf(object));
+}
+
 // The launcher and its accessibility bus belong to the session: when the
 // session bus ends, they end too.
 TEST(AccessibilityBus, TheLauncherEndsWithTheSessionBus)
