@@ -1,25 +1,32 @@
 #include "core/undo_history.h"
 
-#include <iterator>
-
 namespace tintwell {
 
 void UndoHistory::record(const EditorSnapshot& before, const EditorSnapshot& after)
 {
-    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
-    steps_.push_back({before, after});
-    if (steps_.size() > capacity)
-        steps_.pop_front();
-    done_ = steps_.size();
+    if (ring_.capacity() < capacity)
+        ring_.reserve(capacity);
+    size_ = done_; // whatever could be redone is gone
+    if (size_ == capacity) {
+        oldest_ = (oldest_ + 1) % capacity;
+        --size_;
+    }
+    const std::size_t at = (oldest_ + size_) % capacity;
+    // Until the ring is full its steps lie at the front, so `at` is at most one past them.
+    if (at == ring_.size())
+        ring_.push_back({before, after});
+    else
+        ring_[at] = {before, after};
+    done_ = ++size_;
 }
 
 bool UndoHistory::amendNewest(const EditorSnapshot& after)
 {
-    if (done_ == 0 || done_ != steps_.size())
+    if (done_ == 0 || done_ != size_)
         return false;
-    UndoStep& newest = steps_.back();
+    UndoStep& newest = step(size_ - 1);
     if (after == newest.before) {
-        steps_.pop_back();
+        --size_;
         --done_;
         return false;
     }
@@ -29,7 +36,9 @@ bool UndoHistory::amendNewest(const EditorSnapshot& after)
 
 void UndoHistory::clear()
 {
-    steps_.clear();
+    ring_.clear(); // keeps its room
+    oldest_ = 0;
+    size_ = 0;
     done_ = 0;
 }
 
@@ -41,7 +50,7 @@ void UndoHistory::stepBack()
 
 void UndoHistory::stepForward()
 {
-    if (done_ < steps_.size())
+    if (done_ < size_)
         ++done_;
 }
 
