@@ -202,25 +202,19 @@ ChangeSet Editor::sampleColoursRead(Slot slot, const ColourReading& reading)
     });
 }
 
-ChangeSet Editor::undo()
-{
-    endBarRun();
-    const UndoStep* last = history_.nextUndo();
-    if (!last)
-        return {};
-    const ChangeSet changes = userAction([&] { restore(last->before); });
-    history_.stepBack();
-    return changes;
-}
+ChangeSet Editor::undo() { return travel(&UndoHistory::nextUndo, &UndoStep::before, &UndoHistory::stepBack); }
 
-ChangeSet Editor::redo()
+ChangeSet Editor::redo() { return travel(&UndoHistory::nextRedo, &UndoStep::after, &UndoHistory::stepForward); }
+
+ChangeSet Editor::travel(const UndoStep* (UndoHistory::*next)() const, EditorSnapshot UndoStep::*side,
+                         void (UndoHistory::*move)())
 {
-    endBarRun();
-    const UndoStep* next = history_.nextRedo();
-    if (!next)
+    endBarRun(); // a run still open is the newest step
+    const UndoStep* step = (history_.*next)();
+    if (!step)
         return {};
-    const ChangeSet changes = userAction([&] { restore(next->after); });
-    history_.stepForward();
+    const ChangeSet changes = userAction([&] { restore(step->*side); });
+    (history_.*move)();
     return changes;
 }
 

@@ -117,6 +117,9 @@ private:
 
     EditorSnapshot snapshot() const;
     void restore(const EditorSnapshot& state);
+    // Undo or Redo: the snapshot on `side` of the step `next` names, then `move`.
+    ChangeSet travel(const UndoStep* (UndoHistory::*next)() const, EditorSnapshot UndoStep::*side,
+                     void (UndoHistory::*move)());
     void writeTag(const TagInputs& inputs);
     // Ends an open drag or run of bar steps, recording it as one step; each
     // user action but a bar step on that bar does.
