@@ -37,6 +37,7 @@ private slots:
     void userActionsReachTheEditorAndAreMirrored_data();
     void userActionsReachTheEditorAndAreMirrored();
     void barsStepByOneAndStayInRange();
+    void aHeldTrackStepsOnlyWhileTheButtonIsDown();
     void ctrlCInTheTextBoxCopiesTheWholeTag();
     void theTextBoxCannotBeEdited();
     void tabVisitsTheControlsInLayoutOrder();
@@ -190,6 +191,31 @@ void MainWindowTest::barsStepByOneAndStayInRange()
     QTest::keyClick(bar, Qt::Key_Left);
     QCOMPARE(bar->value(), 0);
     QCOMPARE(control<QLabel>("txt0")->palette().color(QPalette::Window), QColor(0, 0, 0));
+}
+
+// A press whose release went elsewhere, as when a colour's drag starts late
+// and takes the queued clicks after it, must not leave the bar stepping on.
+void MainWindowTest::aHeldTrackStepsOnlyWhileTheButtonIsDown()
+{
+    auto* bar = control<QScrollBar>("GreenScroll");
+    QCOMPARE(bar->value(), 0);
+    const QPoint track(bar->width() - 30, bar->height() / 2); // right of the thumb
+    const QPoint inWindow = bar->mapTo(window_, track);
+    // Held for real: the press goes through the application, which knows the button is down.
+    QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_VERIFY(bar->value() > 3);
+    QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, inWindow);
+    const int held = bar->value();
+    QTest::qWait(800);
+    QCOMPARE(bar->value(), held);
+
+    // Only the bar saw this press; for the application no button is down.
+    QMouseEvent press(QEvent::MouseButtonPress, track, bar->mapToGlobal(track), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QCOMPARE(bar->value(), held + 1);
+    QTest::qWait(1200); // the first repeat comes after 500 ms, then one every 50 ms
+    QCOMPARE(bar->value(), held + 1);
 }
 
 void MainWindowTest::ctrlCInTheTextBoxCopiesTheWholeTag()

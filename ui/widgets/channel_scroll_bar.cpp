@@ -1,5 +1,7 @@
 #include "ui/widgets/channel_scroll_bar.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace tintwell {
@@ -18,6 +20,23 @@ void ChannelScrollBar::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ChannelScrollBar::timerEvent(QTimerEvent* event)
+{
+    // The bar's release can go missing: a drag of a colour that starts late,
+    // under load, takes the queued clicks after it into its own event loop.
+    // The bar would then step on, long after the button went up, until its
+    // thumb reached the pointer. The application's button state is right.
+    if (repeatAction() != SliderNoAction &&
+        !(QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::MiddleButton))) {
+        const QPointF nowhere(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, nowhere, mapToGlobal(nowhere), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        mouseReleaseEvent(&release);
+        return;
+    }
+    QScrollBar::timerEvent(event);
 }
 
 } // namespace tintwell

@@ -5,7 +5,8 @@
 namespace tintwell {
 
 // A colour channel's bar: takes the keyboard focus, steps up on Right, and
-// shows that it has the focus, which Qt's own bars do not.
+// shows that it has the focus, which Qt's own bars do not. A held arrow or
+// track steps only while a button is really down.
 class ChannelScrollBar : public QScrollBar {
     Q_OBJECT
 
@@ -14,6 +15,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 };
 
 } // namespace tintwell
