@@ -74,6 +74,27 @@ protected:
 
     Point inPicture(Point p) const { return {picture_.x + p.x, picture_.y + p.y}; }
 
+    // The centre of the magnifier's cell (column, row), 0 to 10, with the
+    // pointer at `pointer` and `scale` device pixels to a layout pixel.
+    static Point magnifierCell(Point pointer, int scale, int column, int row)
+    {
+        const Point zoom{pointer.x + 24 * scale, pointer.y + 24 * scale};
+        return {zoom.x + column * 10 * scale + 5 * scale, zoom.y + row * 10 * scale + 5 * scale};
+    }
+
+    // The screen once the magnifier shows the picture's left colour in its
+    // middle cell and the right colour in the cell after it.
+    Image magnifiedBoundary(const std::function<Point(int, int)>& cell) const
+    {
+        Image shot;
+        const bool shown = eventually([&] {
+            shot = x().screenshot();
+            return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;
+        });
+        EXPECT_TRUE(shown) << "cells " << shot.at(cell(5, 5)) << " and " << shot.at(cell(6, 5));
+        return shot;
+    }
+
     std::optional<std::string> overlay() const
     {
         const Point screen = x().screenSize();
@@ -400,14 +421,8 @@ TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
 {
     const Point pointer = inPicture({boundaryX - 1, 20});
     ASSERT_TRUE(openPicker(pointer));
-    const Point zoom{pointer.x + 24, pointer.y + 24};
-    auto cell = [&](int column, int row) { return Point{zoom.x + column * 10 + 5, zoom.y + row * 10 + 5}; };
-    Image shot;
-    const bool shown = eventually([&] {
-        shot = x().screenshot();
-        return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;
-    });
-    EXPECT_TRUE(shown) << "cells " << shot.at(cell(5, 5)) << " and " << shot.at(cell(6, 5));
+    auto cell = [&](int column, int row) { return magnifierCell(pointer, 1, column, row); };
+    const Image shot = magnifiedBoundary(cell);
     EXPECT_EQ(shot.at(cell(0, 5)), leftColour);
     EXPECT_EQ(shot.at(cell(10, 5)), rightColour);
     EXPECT_EQ(shot.at(cell(5, 10)), leftColour); // y 25: still the top half
@@ -524,16 +539,8 @@ protected:
         constexpr int scale = 2;
         const Point pointer = inPicture({boundaryX - 1, 20});
         ASSERT_TRUE(openPicker(pointer));
-        const Point zoom{pointer.x + 24 * scale, pointer.y + 24 * scale};
-        auto cell = [&](int column, int row) {
-            return Point{zoom.x + column * 10 * scale + 5 * scale, zoom.y + row * 10 * scale + 5 * scale};
-        };
-        Image shot;
-        const bool shown = eventually([&] {
-            shot = x().screenshot();
-            return shot.at(cell(5, 5)) == leftColour && shot.at(cell(6, 5)) == rightColour;
-        });
-        EXPECT_TRUE(shown) << "cells " << shot.at(cell(5, 5)) << " and " << shot.at(cell(6, 5));
+        auto cell = [&](int column, int row) { return magnifierCell(pointer, scale, column, row); };
+        const Image shot = magnifiedBoundary(cell);
         EXPECT_EQ(shot.at(cell(4, 5)), leftColour);
         EXPECT_EQ(shot.at(cell(7, 5)), rightColour);
         EXPECT_EQ(shot.at(cell(0, 5)), leftColour);
