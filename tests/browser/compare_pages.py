@@ -12,11 +12,13 @@ Exit status 0 when the pages are the same, 1 when they differ, 2 on a fault.
 import argparse
 import base64
 import contextlib
+import ctypes
 import functools
 import http.server
 import json
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -89,11 +91,16 @@ class DevTools:
         while True:
             first, second = self._recv_exact(2)
             n = second & 0x7F
+            closing = first & 0x0F == 0x8
             if n == 126:
                 n = struct.unpack(">H", self._recv_exact(2))[0]
             elif n == 127:
                 n = struct.unpack(">Q", self._recv_exact(8))[0]
-            message += self._recv_exact(n)
+            payload = self._recv_exact(n)
+            if closing:
+                code = struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else None
+                raise RuntimeError(f"DevTools closed the WebSocket (code {code}) {payload[2:].decode(errors='replace')}")
+            message += payload
             if first & 0x80:
                 return json.loads(message)
 
@@ -108,15 +115,23 @@ class DevTools:
                 return message.get("result", {})
             self.events.append(message)
 
-    def wait_for(self, event, bound=30):
+    def wait_for(self, event, bound=30, where=lambda params: True):
         deadline = time.monotonic() + bound
         while time.monotonic() < deadline:
             for i, message in enumerate(self.events):
-                if message.get("method") == event:
+                if message.get("method") == event and where(message.get("params", {})):
                     del self.events[i]
                     return message
             self.events.append(self._receive())
         raise RuntimeError(f"no {event} within {bound} s")
+
+    def navigate(self, url):
+        """Loads url and returns once its own load event has fired: a load
+        event of the page before it (the first about:blank, late on a loaded
+        machine) carries another loader."""
+        loader = self.call("Page.navigate", url=url)["loaderId"]
+        self.wait_for("Page.lifecycleEvent",
+                      where=lambda params: params.get("name") == "load" and params.get("loaderId") == loader)
 
 
 def decode_png(data):
@@ -162,34 +177,66 @@ def decode_png(data):
     return width, height, rows
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def chosen_port(profile):
+    """The DevTools port Chromium chose, once it has written the whole line.
+
+    Chromium picks a free port itself: a port picked here and freed for it
+    can be taken by another test's Chromium before this one binds it; this
+    one then listens on ::1 only, and its DevTools client drives the other's
+    page until the other test ends and closes it."""
+    try:
+        with open(os.path.join(profile, "DevToolsActivePort"), encoding="ascii") as f:
+            port, newline, _ = f.read().partition("\n")
+    except FileNotFoundError:
+        return None
+    return int(port) if newline else None
+
+
+def chromium_state(browser, profile):
+    """Whether Chromium still runs, and the last of its own errors (D-Bus's
+    complaints about the absent system bus left out)."""
+    state = "running" if browser.poll() is None else f"ended with status {browser.returncode}"
+    with open(os.path.join(profile, "chromium.log"), encoding="utf-8", errors="replace") as f:
+        errors = [line.strip() for line in f if ("ERROR" in line or "FATAL" in line) and "dbus" not in line]
+    return f"chromium {state}" + "".join("\n  " + line for line in errors[-5:])
+
+
+def end_with_parent():
+    """Chromium has a session of its own, so that stopping it stops all its
+    processes; this also ends it when the harness is killed (a test's
+    timeout), which would otherwise leave it running."""
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG, kept across exec
 
 
 def start_chromium(profile):
-    port = free_port()
     argv = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            f"--user-data-dir={profile}", f"--remote-debugging-port={port}",
+            f"--user-data-dir={profile}", "--remote-debugging-port=0",
             "--remote-debugging-address=127.0.0.1", "--window-size=800,600", "--hide-scrollbars",
             "--force-device-scale-factor=1"]
     if os.geteuid() == 0:
         argv.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
     log = open(os.path.join(profile, "chromium.log"), "wb")
-    browser = subprocess.Popen(argv + ["about:blank"], stdout=log, stderr=subprocess.STDOUT,
-                               start_new_session=True)
+    # Started before any thread of ours, as preexec_fn needs.
+    return subprocess.Popen(argv + ["about:blank"], stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                            preexec_fn=end_with_parent)
+
+
+def devtools_address(browser, profile):
+    """The WebSocket of Chromium's first page, once Chromium listens (it
+    writes its port after it has bound it) and has that page."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         if browser.poll() is not None:
-            raise RuntimeError("chromium ended with status %d" % browser.returncode)
+            raise RuntimeError("chromium ended before its DevTools answered")
+        port = chosen_port(profile)
         try:
-            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=5) as answer:
-                pages = [t for t in json.load(answer) if t.get("type") == "page"]
-            if pages:
-                return browser, pages[0]["webSocketDebuggerUrl"]
-        except OSError:
+            if port is not None:
+                with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=5) as answer:
+                    pages = [t for t in json.load(answer) if t.get("type") == "page"]
+                if pages:
+                    return pages[0]["webSocketDebuggerUrl"]
+        except OSError:  # a loaded machine's Chromium slow to answer, within the bound
             pass
         time.sleep(0.2)
     raise RuntimeError("chromium's DevTools did not answer")
@@ -204,20 +251,23 @@ def served_chromium(site, out):
         def log_message(self, *args):
             pass
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
     profile = tempfile.mkdtemp(prefix="tintwell-chromium-", dir=out)
-    browser = None
+    browser = start_chromium(profile)
+    server = None
     try:
-        browser, ws = start_chromium(profile)
-        tools = DevTools(ws)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        tools = DevTools(devtools_address(browser, profile))
         tools.call("Page.enable")
+        tools.call("Page.setLifecycleEventsEnabled", enabled=True)
         yield tools, f"http://127.0.0.1:{server.server_address[1]}/"
+    except Exception as e:
+        raise RuntimeError(f"{e}\n{chromium_state(browser, profile)}") from e
     finally:
-        if browser:
-            os.killpg(browser.pid, 15)
-            browser.wait(30)
-        server.shutdown()
+        os.killpg(browser.pid, 15)
+        browser.wait(30)
+        if server:
+            server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
 
 
@@ -244,8 +294,7 @@ def colours_in(png):
 
 
 def screenshot(tools, url, colours):
-    tools.call("Page.navigate", url=url)
-    tools.wait_for("Page.loadEventFired")
+    tools.navigate(url)
     # The page's own address is in the history once it has loaded, so href=""
     # is a visited link; the renderer learns so a little later, and scripts may
     # not ask (:visited is hidden from them), so the picture tells.

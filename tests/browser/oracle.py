@@ -167,8 +167,7 @@ def centre(tools, element):
 
 def painted(tools, url):
     """background, text, link, visited link, active link as Chromium paints them."""
-    tools.call("Page.navigate", url=url)
-    tools.wait_for("Page.loadEventFired")
+    tools.navigate(url)
     cal = centre(tools, "cal")
     deadline = time.monotonic() + 10
     while pixel(tools, *cal) != "010203":
