@@ -300,6 +300,12 @@ void ScreenPicker::pick()
     // takes them, and their pixels reach the server before our capture asks.
     roundTrip(connection);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Under load those exposures may not have reached Qt yet. Our windows are
+    // painted now instead, and the server draws that before the capture's
+    // request, which comes after it on the same connection.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() != Qt::Popup)
+            window->repaint();
     if (!active())
         start();
 }
