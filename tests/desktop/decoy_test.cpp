@@ -226,6 +226,11 @@ private:
             const std::string pid = entry.path().filename().string();
             if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(getpid()))
                 continue;
+            // Read first: a process that has ended since the folder was listed
+            // has no parent left to tell a part from a part's child.
+            const pid_t parent = parentOf(entry.path());
+            if (parent < 0)
+                continue;
             const std::vector<std::string> env = words(entry.path() / "environ");
             if (std::none_of(env.begin(), env.end(),
                              [&](const std::string& v) { return v.find(marker_) != std::string::npos; }))
@@ -237,7 +242,6 @@ private:
             if (services_.count(program) != 0)
                 faults_.insert("the machine's service " + what + " ran");
             // A child between fork and exec still shows its parent's program and environment.
-            const pid_t parent = parentOf(entry.path());
             const bool forkedCopy = readLink("/proc/" + std::to_string(parent) + "/exe") == program;
             if (parent != getpid() && !forkedCopy)
                 for (const std::string& v : env)
