@@ -20,8 +20,6 @@ namespace tintwell {
 // destroyed. Only 32-bit TrueColor pixels with 8 bits a channel are taken.
 class X11ScreenCapture {
 public:
-    enum class Transport { SharedMemory, Socket };
-
     // Nothing when the screen cannot be read or its pixels are of another layout.
     static std::unique_ptr<X11ScreenCapture> grab(xcb_connection_t* connection);
     ~X11ScreenCapture();
@@ -30,7 +28,6 @@ public:
 
     QRect rect() const { return {0, 0, width_, height_}; }
     std::uint8_t depth() const { return depth_; }
-    Transport transport() const { return shmSegment_ != 0 ? Transport::SharedMemory : Transport::Socket; }
     std::optional<Rgb> at(int x, int y) const;
     // A row of pixels as the server sent them: 0x00RRGGBB in memory order.
     const std::uint32_t* row(int y) const
