@@ -63,7 +63,7 @@ NAMES = ("aliceblue antiquewhite aqua aquamarine azure beige bisque black blanch
          "seagreen seashell sienna silver skyblue slateblue slategray slategrey snow springgreen steelblue tan "
          "teal thistle tomato turquoise violet wheat white whitesmoke yellow yellowgreen").split()
 
-# Opaque values of web-platform-tests' css/css-color/parsing cases, and the issue's forms
+# Opaque values of web-platform-tests' css/css-color/parsing cases, and more of each form
 CSS_VALUES = ["rgb(none none none)", "rgb(128 none none)", "rgb(20% none none)", "rgba(none none none)",
               "rgba(128 none none)", "rgba(20% none none)", "rgb(-2 3 4)", "rgb(-20% 20% 40%)", "rgb(257 30 40)",
               "rgb(250% 20% 40%)", "hsl(120 30% 50%)", "hsl(none none none)", "hsl(0 0% 0%)", "hsl(120 0% 50%)",

@@ -152,7 +152,7 @@ const CssColourRow rows[] = {
     {"4", Kind::Invalid},
     {"top", Kind::Invalid},
     {"current-Color", Kind::Invalid},
-    // The forms: alpha last, both syntaxes, the last name
+    // Alpha last, both syntaxes, angles in every unit, the last name added
     {"#ff000080", Kind::NotOpaque, {255, 0, 0}},
     {"#f008", Kind::NotOpaque, {255, 0, 0}},
     {"#ff0000ff", Kind::Opaque, {255, 0, 0}},
