@@ -144,11 +144,17 @@ bool holdsRawText(const TagName& name)
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view html) : html_(html) {}
+    Scanner(std::string_view html, std::optional<BlockReader> reader) : html_(html), reader_(reader) {}
 
     PageParts scan()
     {
+        std::size_t tagByTagUntil = 0;
         while (at_ < html_.size()) {
+            if (reader_ && at_ >= tagByTagUntil) {
+                const MarkupSkip skip = skipPlainMarkup(*reader_, html_, at_);
+                at_ = skip.resumeAt;
+                tagByTagUntil = skip.scanUntil;
+            }
             const void* found = std::memchr(html_.data() + at_, '<', html_.size() - at_);
             if (found == nullptr)
                 break;
@@ -367,6 +373,7 @@ private:
     }
 
     std::string_view html_;
+    std::optional<BlockReader> reader_;
     std::size_t at_ = 0;
     PageParts parts_;
     std::optional<std::string> styleType_, styleMedia_;
@@ -375,6 +382,8 @@ private:
 
 } // namespace
 
-PageParts scanPage(std::string_view html) { return Scanner(html).scan(); }
+PageParts scanPage(std::string_view html) { return Scanner(html, widestBlockReader()).scan(); }
+
+PageParts scanPageWith(std::optional<BlockReader> reader, std::string_view html) { return Scanner(html, reader).scan(); }
 
 } // namespace tintwell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "html/markup_skip.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -20,8 +22,13 @@ struct PageParts {
     std::optional<std::string> styleAttribute;
     // The text of each <style> element for the screen, in document order.
     std::vector<std::string_view> styleSheets;
+
+    bool operator==(const PageParts&) const = default;
 };
 
 PageParts scanPage(std::string_view html);
+// With a chosen block reader, or tag by tag throughout: what the tests hold
+// the block readers to.
+PageParts scanPageWith(std::optional<BlockReader> reader, std::string_view html);
 
 } // namespace tintwell

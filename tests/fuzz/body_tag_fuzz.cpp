@@ -1,4 +1,5 @@
-// The page reader (BODY tags, their attributes, <style> elements) on any bytes.
+// The page reader (BODY tags, their attributes, <style> elements) on any
+// bytes, through each block reader and tag by tag.
 #include "fuzz_check.h"
 
 #include "html/page_scan.h"
@@ -18,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         styleBytes += sheet.size();
     }
     fuzz::require(styleBytes <= size, "style sheets do not overlap");
+    for (BlockReader reader : {BlockReader::Ssse3, BlockReader::Avx2, BlockReader::Avx512})
+        if (blockReaderRunsHere(reader))
+            fuzz::require(scanPageWith(reader, text) == scanPageWith(std::nullopt, text),
+                          "every block reader reads the page as tag by tag");
     for (const auto& value : parts.colourAttributes)
         fuzz::require(!value || value->size() <= 3 * size, "decoded attributes stay within the page's size");
     const ColourReading reading = readColourText(text);
