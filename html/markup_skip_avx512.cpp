@@ -12,10 +12,7 @@ struct Avx512Bytes {
     static __m512i all(char c) { return _mm512_set1_epi8(c); }
     static __m512i table(const unsigned char (&entries)[16])
     {
-        alignas(64) unsigned char fourTimes[64];
-        for (std::size_t n = 0; n < 64; ++n)
-            fourTimes[n] = entries[n % 16];
-        return _mm512_load_si512(fourTimes);
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)));
     }
 
     static Avx512Bytes load(const char* at) { return {_mm512_loadu_si512(at)}; }
