@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <x86intrin.h>
+
 namespace tintwell {
 
 MarkupSkip skipPlainMarkupSsse3(std::string_view html, std::size_t from);
@@ -108,7 +110,8 @@ MarkupSkip skipBlocks(std::string_view html, std::size_t from)
 
     std::size_t known = from;   // never inside markup: the tag scanner may go on here
     std::size_t openTag = from; // the '<' of a tag still open at a block's end
-    bool inTag = false, inQuote = false, goodRunGoesOn = false;
+    bool inTag = false, inQuote = false;
+    unsigned char goodRunGoesOn = 0;
     std::uint64_t wsBefore = 0, nameCharBefore = 0, valueEqualsBefore = 0, tagEqualsBefore = 0;
 
     // A block looks three bytes past its end.
@@ -159,10 +162,9 @@ MarkupSkip skipBlocks(std::string_view html, std::size_t from)
         const std::uint64_t ws = shape.hasAny(isControlSpace | isSpace), eq = shape.hasAny(isEq);
         const std::uint64_t nameChar = ~shape.hasAny(0xFF);
         const std::uint64_t goodStarts = nameChar & ~((nameChar << 1) | nameCharBefore) & ((ws << 1) | wsBefore);
-        std::uint64_t sum = 0;
         // Adding a run's first bit to the run carries past its end.
-        const bool carried = __builtin_add_overflow(nameChar, goodStarts, &sum);
-        const bool carriedIn = __builtin_add_overflow(sum, goodRunGoesOn ? 1u : 0u, &sum);
+        unsigned long long sum = 0;
+        const unsigned char carriedOut = _addcarry_u64(goodRunGoesOn, nameChar, goodStarts, &sum);
         const std::uint64_t valueEquals = eq & sum & ~nameChar;
         const std::uint64_t tagEquals = eq & inside;
         if (((quoted & ~inside) | (sq & inside & ~quoted) | (dq & quoted & ~((valueEquals << 1) | valueEqualsBefore)) |
@@ -175,7 +177,7 @@ MarkupSkip skipBlocks(std::string_view html, std::size_t from)
         nameCharBefore = nameChar >> 63;
         valueEqualsBefore = valueEquals >> 63;
         tagEqualsBefore = tagEquals >> 63;
-        goodRunGoesOn = carried || carriedIn;
+        goodRunGoesOn = carriedOut;
         if (inTag && tagStarts != 0)
             openTag = at + 63 - static_cast<std::size_t>(__builtin_clzll(tagStarts));
         known = inTag ? openTag : at + blockBytes;
