@@ -34,6 +34,22 @@ MarkupSkip skipPlainMarkup(BlockReader reader, std::string_view html, std::size_
     return {from, html.size()}; // nothing skipped: the tag scanner reads it all
 }
 
+std::size_t findBodyOrStyleTag(BlockReader reader, std::string_view html, std::size_t from)
+{
+#if defined(__x86_64__)
+    if (blockReaderRunsHere(reader)) {
+        switch (reader) {
+        case BlockReader::Ssse3: return findBodyOrStyleTagSsse3(html, from);
+        case BlockReader::Avx2: return findBodyOrStyleTagAvx2(html, from);
+        case BlockReader::Avx512: return findBodyOrStyleTagAvx512(html, from);
+        }
+    }
+#endif
+    (void)reader;
+    (void)html;
+    return from;
+}
+
 BlockReader widestBlockReader()
 {
     static const BlockReader widest = blockReaderRunsHere(BlockReader::Avx512) ? BlockReader::Avx512

@@ -23,4 +23,10 @@ BlockReader widestBlockReader();
 // A reader that does not run here skips nothing.
 MarkupSkip skipPlainMarkup(BlockReader reader, std::string_view html, std::size_t from);
 
+// Where a BODY or STYLE tag may start from "from" on ('<' then "bo" or
+// "sty" in any case, wherever it stands), or npos: past the last of them,
+// nothing more can add to what a page holds for its colours. A reader that
+// does not run here answers "from".
+std::size_t findBodyOrStyleTag(BlockReader reader, std::string_view html, std::size_t from);
+
 } // namespace tintwell

@@ -71,4 +71,9 @@ struct Avx2Bytes {
 
 MarkupSkip skipPlainMarkupAvx2(std::string_view html, std::size_t from) { return skipBlocks<Avx2Bytes>(html, from); }
 
+std::size_t findBodyOrStyleTagAvx2(std::string_view html, std::size_t from)
+{
+    return findBodyOrStyleTag<Avx2Bytes>(html, from);
+}
+
 } // namespace tintwell

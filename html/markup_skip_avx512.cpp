@@ -50,4 +50,9 @@ MarkupSkip skipPlainMarkupAvx512(std::string_view html, std::size_t from)
     return skipBlocks<Avx512Bytes>(html, from);
 }
 
+std::size_t findBodyOrStyleTagAvx512(std::string_view html, std::size_t from)
+{
+    return findBodyOrStyleTag<Avx512Bytes>(html, from);
+}
+
 } // namespace tintwell

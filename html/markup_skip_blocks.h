@@ -27,6 +27,9 @@ namespace tintwell {
 MarkupSkip skipPlainMarkupSsse3(std::string_view html, std::size_t from);
 MarkupSkip skipPlainMarkupAvx2(std::string_view html, std::size_t from);
 MarkupSkip skipPlainMarkupAvx512(std::string_view html, std::size_t from);
+std::size_t findBodyOrStyleTagSsse3(std::string_view html, std::size_t from);
+std::size_t findBodyOrStyleTagAvx2(std::string_view html, std::size_t from);
+std::size_t findBodyOrStyleTagAvx512(std::string_view html, std::size_t from);
 
 namespace {
 
@@ -183,6 +186,35 @@ MarkupSkip skipBlocks(std::string_view html, std::size_t from)
         known = inTag ? openTag : at + blockBytes;
     }
     return {known, size};
+}
+
+// Whether a '<' at html[at] may start a BODY or STYLE tag: "<bo" or "<sty",
+// in any case.
+inline bool mayStartBodyOrStyle(std::string_view html, std::size_t at)
+{
+    const auto lower = [&](std::size_t n) { return at + n < html.size() ? static_cast<char>(html[at + n] | 0x20) : '\0'; };
+    return (lower(1) == 'b' && lower(2) == 'o') || (lower(1) == 's' && lower(2) == 't' && lower(3) == 'y');
+}
+
+template <class Bytes>
+std::size_t findBodyOrStyleTag(std::string_view html, std::size_t from)
+{
+    const char* const text = html.data();
+    std::size_t at = from;
+    for (; at + blockBytes + 3 <= html.size(); at += blockBytes) {
+        const Bytes next = Bytes::load(text + at + 1).folded(), afterNext = Bytes::load(text + at + 2).folded();
+        for (std::uint64_t maybe = Bytes::load(text + at).is('<') &
+                                   ((next.is('b') & afterNext.is('o')) | (next.is('s') & afterNext.is('t')));
+             maybe != 0; maybe &= maybe - 1) {
+            const std::size_t lt = at + static_cast<std::size_t>(__builtin_ctzll(maybe));
+            if (mayStartBodyOrStyle(html, lt))
+                return lt;
+        }
+    }
+    for (; at < html.size(); ++at)
+        if (text[at] == '<' && mayStartBodyOrStyle(html, at))
+            return at;
+    return std::string_view::npos;
 }
 
 } // namespace

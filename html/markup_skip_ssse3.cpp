@@ -89,4 +89,9 @@ MarkupSkip skipPlainMarkupSsse3(std::string_view html, std::size_t from)
     return skipBlocks<Ssse3Bytes>(html, from);
 }
 
+std::size_t findBodyOrStyleTagSsse3(std::string_view html, std::size_t from)
+{
+    return findBodyOrStyleTag<Ssse3Bytes>(html, from);
+}
+
 } // namespace tintwell

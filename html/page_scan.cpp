@@ -149,7 +149,18 @@ public:
     PageParts scan()
     {
         std::size_t tagByTagUntil = 0;
+        std::size_t bodyOrStyleTag = 0; // where the next may start
+        bool lookedFor = false;
         while (at_ < html_.size()) {
+            if (reader_ && (!lookedFor || at_ > bodyOrStyleTag)) {
+                // Outside markup, with no BODY or STYLE tag ahead, nothing
+                // further can add to the parts: comments, raw text and
+                // unfinished tags only ever hide such tags.
+                bodyOrStyleTag = findBodyOrStyleTag(*reader_, html_, at_);
+                lookedFor = true;
+                if (bodyOrStyleTag == std::string_view::npos)
+                    break;
+            }
             if (reader_ && at_ >= tagByTagUntil) {
                 const MarkupSkip skip = skipPlainMarkup(*reader_, html_, at_);
                 at_ = skip.resumeAt;

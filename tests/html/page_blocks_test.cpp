@@ -1,6 +1,7 @@
-// The block readers skip plain markup 64 bytes at a time; a page must read
-// the same through each of them as tag by tag, wherever a tricky piece falls
-// against the blocks' edges.
+// The block readers skip plain markup 64 bytes at a time, and reading ends
+// where no BODY or STYLE tag is ahead; a page must read the same through each
+// of them as tag by tag, wherever a tricky piece falls against the blocks'
+// edges.
 #include "html/page_scan.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,9 @@ const TrickyRow trickyRows[] = {
      "#252525"},
     {"LessThanLetterInAValue", "<a title=\"<b>\"><body text=#262626>", "#262626"},
     {"StyleElement", "<style>a{}</style><body text=#272727>", "#272727"},
+    {"StyleAfterTheBody", "<body text=#313131><p>x</p><STYLE media=screen>a{color:red}</STYLE>", "#313131"},
+    {"BodyInMixedCase", "<BoDy TeXt=#323232>", "#323232"},
+    {"SecondBodyTagAddsAnAttribute", "<body text=#333334><p>x</p><body link=red text=blue>", "#333334"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, TrickyMarkup, testing::ValuesIn(trickyRows),
