@@ -1,11 +1,12 @@
 #pragma once
 
-// The block reader behind skipPlainMarkup, written once for any Bytes: 64
-// bytes with is(c), within(lo, hi) (unsigned), folded() (ASCII
-// letters lower-cased, and other bytes changed, but never into a letter),
-// lookup(NibbleTables) (each byte's entries by its low and high half, ANDed),
-// hasAny(bits), sharesBits(other) and a static prefixXor(bits). Each instruction set's source file instantiates
-// it with its own Bytes, in its own unnamed namespace.
+// The block reader behind skipPlainMarkup and findBodyOrStyleTag, written
+// once for any Bytes: 64 bytes with is(c), within(lo, hi) (unsigned),
+// folded() (ASCII letters lower-cased, other bytes changed but never into a
+// letter), lookup(NibbleTables) (each byte's entries by its low and high
+// half, ANDed), hasAny(bits), sharesBits(other) and a static prefixXor(bits).
+// Each instruction set's source file instantiates it with its own Bytes, in
+// its own unnamed namespace.
 //
 // A block passes when it holds only text and tags that set nothing: tags
 // whose names can be none the tag scanner acts on, whose '>' is found
