@@ -59,12 +59,7 @@ struct Avx2Bytes {
                      _mm256_cmpeq_epi8(_mm256_and_si256(high, other.high), zero));
     }
 
-    static std::uint64_t prefixXor(std::uint64_t bits)
-    {
-        const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)),
-                                                     _mm_set1_epi8(-1), 0);
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-    }
+    static std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByCarrylessMultiply(bits); }
 };
 
 } // namespace

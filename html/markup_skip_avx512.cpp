@@ -35,12 +35,7 @@ struct Avx512Bytes {
     }
     std::uint64_t sharesBits(const Avx512Bytes& other) const { return _mm512_test_epi8_mask(bytes, other.bytes); }
 
-    static std::uint64_t prefixXor(std::uint64_t bits)
-    {
-        const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)),
-                                                     _mm_set1_epi8(-1), 0);
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-    }
+    static std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByCarrylessMultiply(bits); }
 };
 
 } // namespace

@@ -36,6 +36,16 @@ namespace {
 
 constexpr std::size_t blockBytes = 64;
 
+#if defined(__PCLMUL__)
+// Each bit the XOR of itself and every bit below it: one carry-less multiply
+// by all ones.
+inline std::uint64_t prefixXorByCarrylessMultiply(std::uint64_t bits)
+{
+    const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+#endif
+
 // Inside-tag bits for a block where '>' also stands in text: each tag runs
 // from its '<' to the first '>' after it. False when a tag starts inside
 // another, which the tag scanner must sort out.
