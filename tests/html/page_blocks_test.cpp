@@ -152,6 +152,8 @@ TEST(BlockReaders, ReadRandomPagesAsTagByTag)
 // The widest reader here is the one pages are read with.
 TEST(BlockReaders, PagesAreReadWithTheWidestThatRuns)
 {
+    if (!blockReaderRunsHere(BlockReader::Ssse3))
+        GTEST_SKIP() << "no block reader runs on this processor: pages are read tag by tag";
     const BlockReader widest = widestBlockReader();
     EXPECT_TRUE(blockReaderRunsHere(widest));
     for (BlockReader reader : allReaders) {
