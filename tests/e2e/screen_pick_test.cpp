@@ -99,8 +99,8 @@ protected:
     {
         const Point screen = x().screenSize();
         for (const std::string& w : x().visibleWindows(app_->pid(), "^Pick a color$")) {
-            const WindowGeometry g = x().geometry(w);
-            if (g.overrideRedirect && g.width == screen.x && g.height == screen.y)
+            const std::optional<WindowGeometry> g = x().geometryIfShown(w);
+            if (g && g->overrideRedirect && g->width == screen.x && g->height == screen.y)
                 return w;
         }
         return std::nullopt;

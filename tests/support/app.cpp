@@ -103,9 +103,13 @@ std::optional<std::string> App::fieldText() const
 
 std::optional<std::string> App::aboutWindow() const
 {
-    for (const std::string& w : x_.visibleWindows(pid()))
-        if (w != window_ && !x_.geometry(w).overrideRedirect)
+    for (const std::string& w : x_.visibleWindows(pid())) {
+        if (w == window_)
+            continue;
+        const std::optional<WindowGeometry> g = x_.geometryIfShown(w);
+        if (g && !g->overrideRedirect)
             return w;
+    }
     return std::nullopt;
 }
 
