@@ -268,9 +268,12 @@ protected:
             return ::testing::AssertionFailure() << "Tintwell ended with status "
                                                  << app_->program().waitForExit(0ms).value_or(-1);
         // Off every control, so that no tooltip or hover changes a pixel we read.
+        // X moves the pointer only after the clicks that the window manager
+        // may still hold, so --sync keeps them from coming after the check's
+        // keys, or after the check itself.
         const Point neutral = app_->at({120, 136});
-        x().must({"xdotool", "mousemove", std::to_string(neutral.x), std::to_string(neutral.y), "key", "Escape",
-                  "Escape"});
+        x().must({"xdotool", "mousemove", "--sync", std::to_string(neutral.x), std::to_string(neutral.y), "key",
+                  "Escape", "Escape"});
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         for (std::vector<std::string> left; !(left = others()).empty();) {
             if (std::chrono::steady_clock::now() > deadline)

@@ -95,9 +95,11 @@ std::optional<std::string> App::copyWith(const std::string& keys) const
 std::optional<std::string> App::fieldText() const
 {
     return afterStandIn(x_, scratch_, "primary", [&] {
+        // The window manager may hold the click a moment and let Ctrl+A pass
+        // it; X makes the next move only after the click, and --sync waits.
         const Point field = at(layout::htmlCode);
-        x_.must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "1", "key",
-                 "ctrl+a"});
+        x_.must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "1", "mousemove",
+                 "--sync", std::to_string(field.x + 1), std::to_string(field.y), "key", "ctrl+a"});
     });
 }
 
