@@ -231,12 +231,17 @@ private:
             const pid_t parent = parentOf(entry.path());
             if (parent < 0)
                 continue;
+            const std::string programBefore = readLink(entry.path() / "exe");
             const std::vector<std::string> env = words(entry.path() / "environ");
             if (std::none_of(env.begin(), env.end(),
                              [&](const std::string& v) { return v.find(marker_) != std::string::npos; }))
                 continue;
             const std::vector<std::string> argv = words(entry.path() / "cmdline");
             const std::string program = readLink(entry.path() / "exe");
+            // One that ran exec while it was read may pair its parent's
+            // environment with its own program; a later scan judges it.
+            if (program != programBefore)
+                continue;
             const std::string what = pid + " " + (argv.empty() ? program : argv[0]);
             const std::lock_guard lock(mutex_);
             if (services_.count(program) != 0)

@@ -274,7 +274,9 @@ TEST_P(WithDesktopSettings, TheLayoutColoursTagAndKeysStayExact)
     EXPECT_EQ(app().at({0, 0}).x, clientLeft);
     EXPECT_EQ(app().at({0, 0}).y, clientTop);
 
-    const Image shot = x().screenshot();
+    // The window can be shown and active before Qt has painted it: all black.
+    Image shot;
+    eventually([&] { return (shot = x().screenshot()).at(at(preview)) != Rgb{0, 0, 0}; });
     EXPECT_EQ(shot.at(at(preview)), (Rgb{128, 0, 0}));
     EXPECT_EQ(shot.at(at(swatch(13))), (Rgb{255, 0, 0}));
     EXPECT_EQ(shot.at(at(sampleBackground)), (Rgb{128, 0, 0}));

@@ -49,16 +49,18 @@ protected:
         shown_ = std::make_unique<Process>(
             std::vector<std::string>{"display", "-geometry", picturePlace_, "-title", "known-colours", png.string()},
             Process::Options{x().environment(), (dir() / "display.log").string()});
-        std::vector<std::string> found;
+        std::optional<WindowGeometry> g;
+        // Its window can show before display has given it the picture's size
+        // (once 201 wide, in a loaded run).
         ASSERT_TRUE(eventually([&] {
             // display sets no _NET_WM_PID, so it is found by its title alone.
-            found = lines(x().run({"xdotool", "search", "--onlyvisible", "--name", "^known-colours$"}).out);
-            return found.size() == 1;
-        })) << "display shows no window";
-        const WindowGeometry g = x().geometry(found[0]);
-        ASSERT_EQ(g.width, 200);
-        ASSERT_EQ(g.height, 100);
-        picture_ = {g.x, g.y};
+            const std::vector<std::string> found =
+                lines(x().run({"xdotool", "search", "--onlyvisible", "--name", "^known-colours$"}).out);
+            g = found.size() == 1 ? x().geometryIfShown(found[0]) : std::nullopt;
+            return g && g->width == 200 && g->height == 100;
+        })) << "display shows no 200x100 window"
+            << (g ? ", but one of " + std::to_string(g->width) + "x" + std::to_string(g->height) : std::string());
+        picture_ = {g->x, g->y};
         // The new window took the focus; the keys go to Tintwell.
         x().must({"xdotool", "windowactivate", window()});
         ASSERT_TRUE(eventually([&] { return x().activeWindow() == window(); })) << "Tintwell is not active again";
@@ -99,8 +101,8 @@ protected:
     {
         const Point screen = x().screenSize();
         for (const std::string& w : x().visibleWindows(app_->pid(), "^Pick a color$")) {
-            const WindowGeometry g = x().geometry(w);
-            if (g.overrideRedirect && g.width == screen.x && g.height == screen.y)
+            const std::optional<WindowGeometry> g = x().geometryIfShown(w);
+            if (g && g->overrideRedirect && g->width == screen.x && g->height == screen.y)
                 return w;
         }
         return std::nullopt;

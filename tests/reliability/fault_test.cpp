@@ -142,7 +142,7 @@ TEST_P(Signal, EndsItWithStatusZeroAndLeavesNoProcess)
         x().must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "3"});
         ASSERT_TRUE(eventually([&] {
             for (const std::string& w : x().visibleWindows(app_->pid()))
-                if (x().geometry(w).overrideRedirect)
+                if (const std::optional<WindowGeometry> g = x().geometryIfShown(w); g && g->overrideRedirect)
                     return true;
             return false;
         })) << "no context menu";

@@ -55,6 +55,10 @@ struct Menus {
 // up with Exit highlighted. Until the next check has closed everything, the
 // pointer then stays off Exit, and Space, Return and Alt+E only follow two
 // Escapes (the first leaves an open menu, the second the menu bar).
+// Keys can overtake clicks: the window manager's grab holds each click on
+// the window until the manager has seen it, and lets the keys sent after it
+// through meanwhile. So once a click may have landed where Exit drops down,
+// no key opens a menu until the next check, lest the late click choose Exit.
 class EventSource {
 public:
     EventSource(std::uint64_t seed, const WindowGeometry& window, int menuBarHeight, const Menus& menus)
@@ -86,8 +90,9 @@ public:
             sent += next(argv);
     }
 
-    // The check has closed every menu and the About window.
-    void settled() { unknown_ = false; }
+    // The check has closed every menu and the About window, and every click
+    // has been handled.
+    void settled() { unknown_ = onExitsPlace_ = false; }
 
 private:
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -104,6 +109,8 @@ private:
             }
             if (!window_.contains(p) || (unknown_ && menus_.exitEntry.contains(p)))
                 continue;
+            if (menus_.exitEntry.contains(p))
+                onExitsPlace_ = true;
             if (p.y < window_.y + menuBarHeight_)
                 unknown_ = true; // a press or a hover there may open a menu
             return p;
@@ -177,6 +184,8 @@ private:
             }
             keys(argv, {"Escape", "Escape", key});
             return 3; // it may have closed the About window: still unknown
+        } else if (roll < 335 && onExitsPlace_) {
+            return 0; // no menu key: another action instead
         } else if (roll < 330) {
             const char* menu = pick(menuKeys);
             // In an open File menu, Alt+E may choose Exit (its mnemonic) rather than the Edit menu.
@@ -206,6 +215,7 @@ private:
     Menus menus_;
     std::vector<Rect> targets_; // relative to the window's corner
     bool unknown_ = false;
+    bool onExitsPlace_ = false; // a click since the last check may land there late
 };
 
 class Monkey : public TintwellTest {
@@ -258,9 +268,12 @@ protected:
             return ::testing::AssertionFailure() << "Tintwell ended with status "
                                                  << app_->program().waitForExit(0ms).value_or(-1);
         // Off every control, so that no tooltip or hover changes a pixel we read.
+        // X moves the pointer only after the clicks that the window manager
+        // may still hold, so --sync keeps them from coming after the check's
+        // keys, or after the check itself.
         const Point neutral = app_->at({120, 136});
-        x().must({"xdotool", "mousemove", std::to_string(neutral.x), std::to_string(neutral.y), "key", "Escape",
-                  "Escape"});
+        x().must({"xdotool", "mousemove", "--sync", std::to_string(neutral.x), std::to_string(neutral.y), "key",
+                  "Escape", "Escape"});
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         for (std::vector<std::string> left; !(left = others()).empty();) {
             if (std::chrono::steady_clock::now() > deadline)

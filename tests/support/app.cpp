@@ -95,17 +95,23 @@ std::optional<std::string> App::copyWith(const std::string& keys) const
 std::optional<std::string> App::fieldText() const
 {
     return afterStandIn(x_, scratch_, "primary", [&] {
+        // The window manager may hold the click a moment and let Ctrl+A pass
+        // it; X makes the next move only after the click, and --sync waits.
         const Point field = at(layout::htmlCode);
-        x_.must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "1", "key",
-                 "ctrl+a"});
+        x_.must({"xdotool", "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "1", "mousemove",
+                 "--sync", std::to_string(field.x + 1), std::to_string(field.y), "key", "ctrl+a"});
     });
 }
 
 std::optional<std::string> App::aboutWindow() const
 {
-    for (const std::string& w : x_.visibleWindows(pid()))
-        if (w != window_ && !x_.geometry(w).overrideRedirect)
+    for (const std::string& w : x_.visibleWindows(pid())) {
+        if (w == window_)
+            continue;
+        const std::optional<WindowGeometry> g = x_.geometryIfShown(w);
+        if (g && !g->overrideRedirect)
             return w;
+    }
     return std::nullopt;
 }
 

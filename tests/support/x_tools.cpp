@@ -16,6 +16,13 @@ int intAfter(const std::string& text, const std::string& label)
     return std::stoi(text.substr(at + label.size()));
 }
 
+WindowGeometry fromXwininfo(const std::string& info)
+{
+    return {{intAfter(info, "Absolute upper-left X:"), intAfter(info, "Absolute upper-left Y:"),
+             intAfter(info, "Width:"), intAfter(info, "Height:")},
+            info.find("Override Redirect State: yes") != std::string::npos};
+}
+
 } // namespace
 
 CommandResult XTools::run(const std::vector<std::string>& argv) const { return runCommand(argv, env_); }
@@ -24,10 +31,15 @@ std::string XTools::must(const std::vector<std::string>& argv) const { return mu
 
 WindowGeometry XTools::geometry(const std::string& window) const
 {
-    const std::string info = must({"xwininfo", "-id", window});
-    return {{intAfter(info, "Absolute upper-left X:"), intAfter(info, "Absolute upper-left Y:"),
-             intAfter(info, "Width:"), intAfter(info, "Height:")},
-            info.find("Override Redirect State: yes") != std::string::npos};
+    return fromXwininfo(must({"xwininfo", "-id", window}));
+}
+
+std::optional<WindowGeometry> XTools::geometryIfShown(const std::string& window) const
+{
+    const CommandResult r = run({"xwininfo", "-id", window});
+    if (r.exitCode != 0)
+        return std::nullopt;
+    return fromXwininfo(r.out);
 }
 
 Point XTools::screenSize() const

@@ -24,6 +24,9 @@ public:
     std::string must(const std::vector<std::string>& argv) const;
 
     WindowGeometry geometry(const std::string& window) const;
+    // Or nothing when the window is gone: one listed a moment ago, a menu
+    // that was closing, may be by the time it is asked about.
+    std::optional<WindowGeometry> geometryIfShown(const std::string& window) const;
     Point screenSize() const;
     Image screenshot() const;
     // The part of `area` on the screen.
