@@ -1,53 +1,57 @@
 #include "html/markup_skip.h"
 
+#include <optional>
+
 #if defined(__x86_64__)
 #include "html/markup_skip_blocks.h"
 #endif
 
 namespace tintwell {
 
-bool blockReaderRunsHere(BlockReader reader)
+namespace {
+
+struct ReaderBuild {
+    MarkupSkip (*skip)(std::string_view, std::size_t);
+    std::size_t (*find)(std::string_view, std::size_t);
+};
+
+// The reader's build when the processor runs it.
+std::optional<ReaderBuild> buildFor(BlockReader reader)
 {
 #if defined(__x86_64__)
     switch (reader) {
-    case BlockReader::Ssse3: return __builtin_cpu_supports("ssse3");
-    case BlockReader::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
-    case BlockReader::Avx512: return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
+    case BlockReader::Ssse3:
+        if (__builtin_cpu_supports("ssse3"))
+            return ReaderBuild{skipPlainMarkupSsse3, findBodyOrStyleTagSsse3};
+        break;
+    case BlockReader::Avx2:
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul"))
+            return ReaderBuild{skipPlainMarkupAvx2, findBodyOrStyleTagAvx2};
+        break;
+    case BlockReader::Avx512:
+        if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul"))
+            return ReaderBuild{skipPlainMarkupAvx512, findBodyOrStyleTagAvx512};
+        break;
     }
 #endif
     (void)reader;
-    return false;
+    return std::nullopt;
 }
+
+} // namespace
+
+bool blockReaderRunsHere(BlockReader reader) { return buildFor(reader).has_value(); }
 
 MarkupSkip skipPlainMarkup(BlockReader reader, std::string_view html, std::size_t from)
 {
-#if defined(__x86_64__)
-    if (blockReaderRunsHere(reader)) {
-        switch (reader) {
-        case BlockReader::Ssse3: return skipPlainMarkupSsse3(html, from);
-        case BlockReader::Avx2: return skipPlainMarkupAvx2(html, from);
-        case BlockReader::Avx512: return skipPlainMarkupAvx512(html, from);
-        }
-    }
-#endif
-    (void)reader;
-    return {from, html.size()}; // nothing skipped: the tag scanner reads it all
+    const std::optional<ReaderBuild> build = buildFor(reader);
+    return build ? build->skip(html, from) : MarkupSkip{from, html.size()}; // nothing skipped: all tag by tag
 }
 
 std::size_t findBodyOrStyleTag(BlockReader reader, std::string_view html, std::size_t from)
 {
-#if defined(__x86_64__)
-    if (blockReaderRunsHere(reader)) {
-        switch (reader) {
-        case BlockReader::Ssse3: return findBodyOrStyleTagSsse3(html, from);
-        case BlockReader::Avx2: return findBodyOrStyleTagAvx2(html, from);
-        case BlockReader::Avx512: return findBodyOrStyleTagAvx512(html, from);
-        }
-    }
-#endif
-    (void)reader;
-    (void)html;
-    return from;
+    const std::optional<ReaderBuild> build = buildFor(reader);
+    return build ? build->find(html, from) : from;
 }
 
 BlockReader widestBlockReader()

@@ -149,17 +149,16 @@ public:
     PageParts scan()
     {
         std::size_t tagByTagUntil = 0;
-        std::size_t bodyOrStyleTag = 0; // where the next may start
-        bool lookedFor = false;
+        std::size_t lookAgainFrom = 0; // just past where a BODY or STYLE tag may start
         while (at_ < html_.size()) {
-            if (reader_ && (!lookedFor || at_ > bodyOrStyleTag)) {
+            if (reader_ && at_ >= lookAgainFrom) {
                 // Outside markup, with no BODY or STYLE tag ahead, nothing
                 // further can add to the parts: comments, raw text and
                 // unfinished tags only ever hide such tags.
-                bodyOrStyleTag = findBodyOrStyleTag(*reader_, html_, at_);
-                lookedFor = true;
+                const std::size_t bodyOrStyleTag = findBodyOrStyleTag(*reader_, html_, at_);
                 if (bodyOrStyleTag == std::string_view::npos)
                     break;
+                lookAgainFrom = bodyOrStyleTag + 1;
             }
             if (reader_ && at_ >= tagByTagUntil) {
                 const MarkupSkip skip = skipPlainMarkup(*reader_, html_, at_);
