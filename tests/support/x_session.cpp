@@ -101,6 +101,7 @@ XSession::XSession(const fs::path& dir, const Options& options)
         throw;
     }
 
+    takeTheKeyboardForXTest();
     if (options.xftDpi)
         setXftDpi(*options.xftDpi);
     if (options.monitorsSideBySide > 1)
@@ -148,6 +149,16 @@ void XSession::splitIntoMonitors(int count) const
     const std::string listed = mustRun({"xrandr", "--listmonitors"}, environment());
     if (listed.find("Monitors: " + std::to_string(count)) == std::string::npos)
         throw std::runtime_error("xrandr did not make the monitors:\n" + listed);
+}
+
+// The first key a test sends switches the server's keyboard from Xvfb's own
+// to XTest's, which tells every client the keymap changed. openbox answers by
+// dropping its key bindings and taking them anew, and an Alt+F4 sent in
+// between went to the window instead (about one run in 170). One key now,
+// before any client listens, makes that switch.
+void XSession::takeTheKeyboardForXTest() const
+{
+    mustRun({"xdotool", "key", "shift"}, environment());
 }
 
 void XSession::setXftDpi(int dpi) const

@@ -56,6 +56,7 @@ public:
     Process* windowManager() { return windowManager_.get(); }
 
 private:
+    void takeTheKeyboardForXTest() const;
     void setXftDpi(int dpi) const;
     void splitIntoMonitors(int count) const;
     std::string windowManagerTitle() const;
