@@ -301,9 +301,23 @@ protected:
         // would then pass for this check's and copy a tag that later events
         // of the batch change. Copy CSS, which no batch sends, reaches the
         // clipboard only once the whole batch has been handled.
-        app_->copyWith("ctrl+shift+c");
-        if (!eventually([&] { return x().selection("clipboard").value_or("").rfind("body {", 0) == 0; }, 30s))
-            return ::testing::AssertionFailure() << "Copy CSS put no rules on the clipboard";
+        auto copiesCss = [&](std::chrono::milliseconds bound) {
+            app_->copyWith("ctrl+shift+c");
+            return eventually([&] { return x().selection("clipboard").value_or("").rfind("body {", 0) == 0; }, bound);
+        };
+        if (!copiesCss(30s)) {
+            // For the report: what holds the keys, and what a person would try next.
+            std::ostringstream why;
+            why << "Copy CSS put no rules on the clipboard (focus on " << x().focusWindow() << ", the window "
+                << app_->window() << ", " << others().size() << " other windows of Tintwell shown)";
+            x().keys({"Escape"});
+            if (copiesCss(5s))
+                return ::testing::AssertionFailure() << why.str() << "; after Escape it copies CSS";
+            x().click(neutral);
+            why << "; neither after Escape " << (copiesCss(5s) ? "but after a click on the window it does"
+                                                               : "nor after a click on the window");
+            return ::testing::AssertionFailure() << why.str();
+        }
         const std::optional<std::string> tag = app_->copy();
         if (!tag) {
             // For the report: whether a click on the window brings the keyboard back.
