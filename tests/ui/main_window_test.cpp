@@ -1,4 +1,5 @@
 #include "ui/windows/about_window.h"
+#include "ui/widgets/channel_scroll_bar.h"
 #include "ui/widgets/colour_box.h"
 #include "shown_main_window.h"
 #include "ui/windows/main_window.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace tintwell;
 
@@ -38,6 +40,7 @@ private slots:
     void userActionsReachTheEditorAndAreMirrored();
     void barsStepByOneAndStayInRange();
     void aHeldTrackStepsOnlyWhileTheButtonIsDown();
+    void aHeldTrackStopsWhenTheWindowSystemHasTheButtonUp();
     void ctrlCInTheTextBoxCopiesTheWholeTag();
     void theTextBoxCannotBeEdited();
     void tabVisitsTheControlsInLayoutOrder();
@@ -216,6 +219,27 @@ void MainWindowTest::aHeldTrackStepsOnlyWhileTheButtonIsDown()
     QCOMPARE(bar->value(), held + 1);
     QTest::qWait(1200); // the first repeat comes after 500 ms, then one every 50 ms
     QCOMPARE(bar->value(), held + 1);
+}
+
+// Under a late drag Qt can miss a release altogether and go on counting the
+// button as down; the bar then goes by what the window system says.
+void MainWindowTest::aHeldTrackStopsWhenTheWindowSystemHasTheButtonUp()
+{
+    auto* bar = qobject_cast<ChannelScrollBar*>(control<QScrollBar>("GreenScroll"));
+    QVERIFY(bar);
+    const auto held = std::make_shared<Qt::MouseButtons>(Qt::LeftButton);
+    bar->setButtonsHeld([held] { return *held; });
+    const QPoint track(bar->width() - 30, bar->height() / 2); // right of the thumb
+    const QPoint inWindow = bar->mapTo(window_, track);
+    QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_VERIFY(bar->value() > 3);
+
+    *held = Qt::NoButton;
+    const int stepped = bar->value();
+    QTest::qWait(800);
+    QVERIFY2(bar->value() <= stepped + 1, qPrintable(QString::number(bar->value() - stepped) + " more steps"));
+    QVERIFY(QGuiApplication::mouseButtons() & Qt::LeftButton); // Qt still has it down
+    QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, inWindow);
 }
 
 void MainWindowTest::ctrlCInTheTextBoxCopiesTheWholeTag()

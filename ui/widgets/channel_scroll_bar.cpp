@@ -1,8 +1,9 @@
 #include "ui/widgets/channel_scroll_bar.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace tintwell {
 
@@ -22,14 +23,19 @@ void ChannelScrollBar::paintEvent(QPaintEvent* event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void ChannelScrollBar::setButtonsHeld(std::function<Qt::MouseButtons()> buttonsHeld)
+{
+    buttonsHeld_ = std::move(buttonsHeld);
+}
+
 void ChannelScrollBar::timerEvent(QTimerEvent* event)
 {
     // The bar's release can go missing: a drag of a colour that starts late,
-    // under load, takes the queued clicks after it into its own event loop.
-    // The bar would then step on, long after the button went up, until its
-    // thumb reached the pointer. The application's button state is right.
-    if (repeatAction() != SliderNoAction &&
-        !(QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::MiddleButton))) {
+    // under load, takes the queued clicks after it into its own event loop,
+    // and Qt may then never see the release at all and count the button as
+    // down. The bar would step on, long after the button went up, until its
+    // thumb reached the pointer. The window system knows better.
+    if (repeatAction() != SliderNoAction && !(buttonsHeld_() & (Qt::LeftButton | Qt::MiddleButton))) {
         const QPointF nowhere(-1, -1);
         QMouseEvent release(QEvent::MouseButtonRelease, nowhere, mapToGlobal(nowhere), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);

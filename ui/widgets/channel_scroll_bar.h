@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QScrollBar>
+
+#include <functional>
 
 namespace tintwell {
 
@@ -13,9 +16,16 @@ class ChannelScrollBar : public QScrollBar {
 public:
     explicit ChannelScrollBar(QWidget* parent);
 
+    // Where the bar learns which buttons are down while it steps on a held
+    // arrow or track; Qt's own record unless set.
+    void setButtonsHeld(std::function<Qt::MouseButtons()> buttonsHeld);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+
+private:
+    std::function<Qt::MouseButtons()> buttonsHeld_ = &QGuiApplication::mouseButtons;
 };
 
 } // namespace tintwell

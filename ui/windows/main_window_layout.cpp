@@ -1,4 +1,5 @@
 // Builds the main window's controls where the layout puts them, in twips.
+#include "ui/platform/pointer_buttons.h"
 #include "ui/widgets/caption_frame.h"
 #include "ui/widgets/channel_scroll_bar.h"
 #include "ui/widgets/colour_box.h"
@@ -121,7 +122,8 @@ void MainWindow::createControls()
     };
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& c = channels[i];
-        QScrollBar* bar = placed(new ChannelScrollBar(chooseFrame), c.scroll, twipsRect(2160, c.top, 3135, 255));
+        auto* bar = placed(new ChannelScrollBar(chooseFrame), c.scroll, twipsRect(2160, c.top, 3135, 255));
+        bar->setButtonsHeld(&pointerButtonsNow);
         const ScrollBarModel& model = editor_.controls().scrolls[i];
         bar->setRange(model.min, model.max);
         bar->setSingleStep(model.smallChange);
