@@ -14,9 +14,8 @@ Qt::MouseButtons pointerButtonsNow()
     xcb_connection_t* x11 = x11Connection();
     if (!x11)
         return QGuiApplication::mouseButtons();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
     const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
-        xcb_query_pointer_reply(x11, xcb_query_pointer(x11, screen->root), nullptr), &std::free);
+        xcb_query_pointer_reply(x11, xcb_query_pointer(x11, x11RootWindow(x11)), nullptr), &std::free);
     if (!pointer)
         return QGuiApplication::mouseButtons();
     Qt::MouseButtons held;

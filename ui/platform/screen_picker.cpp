@@ -31,8 +31,6 @@ constexpr int zoomFactor = 10;
 constexpr int labelHeight = 22;
 constexpr int pointerGap = 24; // between the pointer and the magnifier
 
-xcb_window_t rootOf(xcb_connection_t* connection) { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
-
 // Once the server has answered, everything it did before, and every event
 // it sent us for that, has been done and is in our queue.
 void roundTrip(xcb_connection_t* connection)
@@ -314,7 +312,7 @@ void ScreenPicker::start()
 {
     xcb_connection_t* connection = x11Connection();
     // Asked before the capture, so that both answers come in one round trip.
-    const xcb_query_pointer_cookie_t pointer = xcb_query_pointer(connection, rootOf(connection));
+    const xcb_query_pointer_cookie_t pointer = xcb_query_pointer(connection, x11RootWindow(connection));
     capture_ = X11ScreenCapture::grab(connection);
     pointer_ = pointerOnRoot(connection, pointer);
     if (!capture_) {
@@ -407,7 +405,7 @@ void ScreenPicker::stepPointer(QPoint by)
     // Known at once, so that Enter right after an arrow picks the new pixel
     // even before the warped pointer's motion comes back.
     pointerMoved(to);
-    xcb_warp_pointer(connection, XCB_NONE, rootOf(connection), 0, 0, 0, 0, static_cast<std::int16_t>(to.x()),
+    xcb_warp_pointer(connection, XCB_NONE, x11RootWindow(connection), 0, 0, 0, 0, static_cast<std::int16_t>(to.x()),
                      static_cast<std::int16_t>(to.y()));
     xcb_flush(connection);
 }

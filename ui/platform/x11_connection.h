@@ -9,4 +9,7 @@ namespace tintwell {
 // too, with no connection).
 xcb_connection_t* x11Connection();
 
+// The root window of the connection's first screen, the one Tintwell shows on.
+xcb_window_t x11RootWindow(xcb_connection_t* connection);
+
 } // namespace tintwell

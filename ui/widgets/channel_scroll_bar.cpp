@@ -1,5 +1,6 @@
 #include "ui/widgets/channel_scroll_bar.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,7 +8,8 @@
 
 namespace tintwell {
 
-ChannelScrollBar::ChannelScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
+ChannelScrollBar::ChannelScrollBar(QWidget* parent)
+    : QScrollBar(Qt::Horizontal, parent), buttonsHeld_(&QGuiApplication::mouseButtons)
 {
     setFocusPolicy(Qt::StrongFocus);
     setInvertedControls(false);

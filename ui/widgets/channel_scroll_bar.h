@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <functional>
@@ -25,7 +24,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    std::function<Qt::MouseButtons()> buttonsHeld_ = &QGuiApplication::mouseButtons;
+    std::function<Qt::MouseButtons()> buttonsHeld_;
 };
 
 } // namespace tintwell
