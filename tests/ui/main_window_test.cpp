@@ -41,6 +41,7 @@ private slots:
     void barsStepByOneAndStayInRange();
     void aHeldTrackStepsOnlyWhileTheButtonIsDown();
     void aHeldTrackStopsWhenTheWindowSystemHasTheButtonUp();
+    void keysWorkAfterTheFocusCameBackWhileAMenuWasOpen();
     void ctrlCInTheTextBoxCopiesTheWholeTag();
     void theTextBoxCannotBeEdited();
     void tabVisitsTheControlsInLayoutOrder();
@@ -240,6 +241,31 @@ void MainWindowTest::aHeldTrackStopsWhenTheWindowSystemHasTheButtonUp()
     QVERIFY2(bar->value() <= stepped + 1, qPrintable(QString::number(bar->value() - stepped) + " more steps"));
     QVERIFY(QGuiApplication::mouseButtons() & Qt::LeftButton); // Qt still has it down
     QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+// Under a burst of queued input, a menu's activation can arrive after the menu
+// has closed, and the main window's return while the next menu is open, which
+// Qt ignores. The main window must still take the keys.
+void MainWindowTest::keysWorkAfterTheFocusCameBackWhileAMenuWasOpen()
+{
+    auto* file = control<QMenu>("mnuFile");
+    auto* edit = control<QMenu>("mnuEdit");
+    file->popup(window_->mapToGlobal(QPoint(8, 0)));
+    file->hide(); // before its activation is handled
+    QTRY_COMPARE(QGuiApplication::focusWindow(), file->windowHandle());
+    QCOMPARE(QApplication::activeWindow(), file); // closed, yet Qt's active window
+
+    edit->popup(window_->mapToGlobal(QPoint(44, 0)));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), edit->windowHandle());
+    window_->windowHandle()->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window_->windowHandle());
+    edit->hide();
+
+    QTRY_COMPARE(QApplication::activeWindow(), window_);
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    QTest::keyClick(control<QScrollBar>("RedScroll"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("body {")),
+             qPrintable(QGuiApplication::clipboard()->text()));
 }
 
 void MainWindowTest::ctrlCInTheTextBoxCopiesTheWholeTag()

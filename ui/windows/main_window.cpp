@@ -1,6 +1,7 @@
 #include "ui/windows/main_window.h"
 
 #include "ui/windows/about_window.h"
+#include "ui/windows/active_window_keeper.h"
 #include "ui/widgets/colour_box.h"
 #include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent)
     setTabOrder();
     setAccessibleNames();
     connectControls();
+    new ActiveWindowKeeper(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The client area below the menu bar starts 855 by 1050 twips from the screen's corner.
