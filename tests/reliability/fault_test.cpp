@@ -287,6 +287,36 @@ TEST_F(Fault, SpaceRightAfterAClickUnderTheAboutWindowLeavesTheKeyboardWorking)
     }
 }
 
+// --- Menu clicks queued behind a drag out ------------------------------------
+
+// Qt holds back the release that ends a drag until it has handled the input
+// queued behind it. Here that input opens Help, and Right then opens File with
+// Exit chosen, right where the drag ended. Stopping Tintwell while the input
+// is sent has it read all of it in one go.
+TEST_F(Fault, MenuClicksQueuedBehindADragOutChooseNoMenuEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    const Point swatch = app_->at(layout::swatch(7));
+    const Point onExit = app_->at({120, 34}); // the lower half of the File menu, once it is down
+    const Point help = app_->at({138, -10});
+    auto text = [](int v) { return std::to_string(v); };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(::kill(app_->pid(), SIGSTOP), 0);
+        x().must({"xdotool", "mousemove", text(swatch.x), text(swatch.y), "mousedown", "1", "mousemove",
+                  text(swatch.x - 30), text(swatch.y + 10), "mouseup", "1", "mousemove", text(onExit.x),
+                  text(onExit.y), "click", "1", "mousemove", text(help.x), text(help.y), "click", "1", "key",
+                  "--delay", "5", "Right"});
+        std::this_thread::sleep_for(300ms); // for openbox to pass the clicks on
+        ASSERT_EQ(::kill(app_->pid(), SIGCONT), 0);
+        ASSERT_FALSE(app_->program().waitForExit(2s)) << "a menu entry ended Tintwell";
+        x().keys({"Escape", "Escape"});
+        ASSERT_TRUE(eventually([&] { return x().visibleWindows(app_->pid()).size() == 1; })) << "a menu stays up";
+        ASSERT_TRUE(app_->copy()) << "the keyboard no longer reaches the main window";
+    }
+}
+
 // --- Another client fights over the clipboard ------------------------------------
 
 struct FightCase {

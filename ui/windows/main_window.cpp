@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,22 @@ namespace tintwell {
 namespace {
 
 QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
+
+// Qt holds back the release that ends a drag until the input queued behind it
+// has been handled. Should that input have opened a menu, the release would
+// reach the menu and choose the entry under the drop point, such as Exit.
+// While a menu is open, the menu takes the releases meant for it; one that
+// comes to the window instead belongs to a press made before the menu opened.
+class LateDragRelease : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::MouseButtonRelease && QApplication::activePopupWidget();
+    }
+};
 
 QString toQString(std::string_view text)
 {
@@ -456,7 +473,10 @@ void MainWindow::dragColourOut(ColourBox* box)
     QPixmap chip(24, 24);
     chip.fill(shown);
     drag->setPixmap(chip);
+    auto* lateRelease = new LateDragRelease(this);
+    windowHandle()->installEventFilter(lateRelease);
     drag->exec(Qt::CopyAction);
+    lateRelease->deleteLater();
 }
 
 void MainWindow::mirrorScroll(Channel channel)
