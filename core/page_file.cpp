@@ -1,5 +1,6 @@
 #include "core/page_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,11 +41,11 @@ std::string kindProblem(mode_t mode)
     return "it is not a regular file";
 }
 
-PageFile refused(std::string problem)
+FileBytes refused(FileProblem problem, std::string reason)
 {
-    PageFile file;
-    file.reading.kind = ReadKind::Unreadable;
-    file.problem = std::move(problem);
+    FileBytes file;
+    file.problem = problem;
+    file.reason = std::move(reason);
     return file;
 }
 
@@ -62,50 +63,54 @@ private:
 
 } // namespace
 
-PageFile readPageFile(const std::filesystem::path& path)
+FileBytes readFileBytes(const std::filesystem::path& path)
 {
     // Non-blocking, so that even opening a FIFO returns at once.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return refused(reasonOf(errno));
-    return readPageFile(fd);
+        return refused(FileProblem::Unreadable, reasonOf(errno));
+    return readFileBytes(fd);
 }
 
-PageFile readPageFile(int descriptor)
+FileBytes readFileBytes(int descriptor)
 {
     const Descriptor fd(descriptor);
     struct stat status{};
     if (::fstat(fd.get(), &status) != 0)
-        return refused(reasonOf(errno));
+        return refused(FileProblem::Unreadable, reasonOf(errno));
     if (std::string problem = kindProblem(status.st_mode); !problem.empty())
-        return refused(std::move(problem));
+        return refused(FileProblem::Unreadable, std::move(problem));
 
-    // One byte past the most, to tell a file of exactly 16 MiB from a larger one;
-    // the size stat gives is not trusted, as a file can grow while it is read.
-    std::string bytes(mostFileBytes + 1, '\0');
+    // Room for one byte past the most, to tell a file of exactly 16 MiB from a
+    // larger one. The size stat gives is only a first guess, as a file can grow
+    // while it is read; a page's many small sheets each take what they need.
+    constexpr std::size_t room = mostOfferedBytes + 1;
+    const auto statSize = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+    std::string bytes(std::min(room, statSize + 1), '\0');
     std::size_t got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() == room)
+                break;
+            bytes.resize(std::min(room, bytes.size() * 2 + 4096));
+        }
         const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return refused(reasonOf(errno));
+            return refused(FileProblem::Unreadable, reasonOf(errno));
         }
         got += static_cast<std::size_t>(n);
     }
-    if (got > mostFileBytes) {
-        PageFile file;
-        file.reading.kind = ReadKind::TooLarge;
-        file.problem = "it is larger than 16 MiB";
-        return file;
-    }
+    if (got > mostOfferedBytes)
+        return refused(FileProblem::TooLarge, "it is larger than 16 MiB");
     if (::fstat(fd.get(), &status) == 0 && status.st_nlink == 0)
-        return refused("it was deleted while it was being read");
+        return refused(FileProblem::Unreadable, "it was deleted while it was being read");
     bytes.resize(got);
-    PageFile file;
-    file.reading = readColourText(bytes);
+    FileBytes file;
+    file.bytes = std::move(bytes);
     return file;
 }
 

@@ -230,11 +230,6 @@ std::string describe(const ReadNote& note)
 
 std::string describe(const ColourReading& reading)
 {
-    switch (reading.kind) {
-    case ReadKind::TooLarge: return "the file is larger than 16 MiB; nothing changes";
-    case ReadKind::Unreadable: return "the file cannot be read; nothing changes";
-    default: break;
-    }
     if (reading.notes.empty())
         return "no colour found; nothing changes";
     std::string text;

@@ -19,8 +19,6 @@ enum class ReadKind : std::uint8_t {
     Page,       // a BODY tag or <style> elements: an HTML page or a piece of one
     CssRules,   // rules for body, a, a:link, a:visited, a:active
     OneColour,  // a single colour, for the colour being edited
-    TooLarge,   // a file over mostFileBytes: nothing changes
-    Unreadable, // a file that could not be read: nothing changes
 };
 
 // Where a colour was read from.
@@ -69,8 +67,6 @@ ColourReading readColourText(std::string_view text);
 // application/x-color: four native-endian 16-bit values, red, green, blue,
 // alpha, as Qt and GTK send a colour. Any other length is no colour.
 ColourReading readXColor(std::string_view bytes);
-
-inline constexpr std::size_t mostFileBytes = std::size_t{16} << 20;
 
 // English for the user and for logs: "background #0F0F0F, read from `fff`
 // as a browser reads it", "visited link left as it is: `color: #ff000080`

@@ -327,7 +327,7 @@ void PasteUndoTest::aColourDraggedOutIsXColorAndHexText()
     QCOMPARE(values[2], quint16(0xEEEE));
     QCOMPARE(values[3], quint16(0xFFFF));
     // What this window reads back from it is the same colour.
-    const PageFile read = readMimeData(*mime);
+    const OfferReading read = readOffer(offerFromMime(*mime, Offer::Kind::Drop));
     QCOMPARE(read.reading.edited, (std::optional<Rgb>(Rgb{0xC0, 0xFF, 0xEE})));
 }
 

@@ -1,7 +1,6 @@
 #include "ui/windows/colour_mime.h"
 
 #include "colour/hex_code.h"
-#include "html/colour_reading.h"
 
 #include <QColor>
 #include <QMimeData>
@@ -15,17 +14,6 @@ namespace tintwell {
 namespace {
 
 const QString xColor = QStringLiteral("application/x-color");
-
-bool isPageFile(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return false;
-    const QString path = url.toLocalFile().toLower();
-    for (const char* suffix : {".html", ".htm", ".css"})
-        if (path.endsWith(QLatin1String(suffix)))
-            return true;
-    return false;
-}
 
 // Native byte order, as the receiver's toolkit reads it.
 QByteArray xColorPayload(const std::array<std::uint16_t, 4>& values)
@@ -53,32 +41,22 @@ QByteArray xColorBytes(const QMimeData& mime)
 
 } // namespace
 
-PageFile readMimeData(const QMimeData& mime)
+Offer offerFromMime(const QMimeData& mime, Offer::Kind kind)
 {
+    Offer offer;
+    offer.kind = kind;
     if (mime.hasUrls()) {
         for (const QUrl& url : mime.urls())
-            if (isPageFile(url))
-                return readPageFile(url.toLocalFile().toStdString());
+            if (url.isLocalFile())
+                offer.files.emplace_back(url.toLocalFile().toStdString());
     }
-    if (mime.hasText()) {
-        const QByteArray text = mime.text().toUtf8();
-        if (static_cast<std::size_t>(text.size()) > mostFileBytes) {
-            PageFile refused;
-            refused.reading.kind = ReadKind::TooLarge;
-            refused.problem = "it is more than 16 MiB of text";
-            return refused;
-        }
-        PageFile read;
-        read.reading = readColourText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-        if (read.reading.kind != ReadKind::Nothing)
-            return read;
-    }
-    PageFile read;
+    if (mime.hasText())
+        offer.text = mime.text().toStdString();
     if (mime.hasFormat(xColor)) {
         const QByteArray bytes = xColorBytes(mime);
-        read.reading = readXColor(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        offer.xColor.emplace(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
-    return read;
+    return offer;
 }
 
 QMimeData* colourMimeData(Rgb colour, LetterCase digits)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/page_file.h"
+#include "core/offer.h"
 #include "colour/rgb.h"
 
 #include <QString>
@@ -9,10 +9,9 @@ class QMimeData;
 
 namespace tintwell {
 
-// What a paste or a drop offers, read as the readers read text: a local
-// .html, .htm or .css file first, then text, then application/x-color. Text
-// past mostFileBytes is refused as a file is.
-PageFile readMimeData(const QMimeData& mime);
+// What a paste or a drop offers, unpacked for the core to read: its local
+// files, its text and its application/x-color bytes.
+Offer offerFromMime(const QMimeData& mime, Offer::Kind kind);
 
 // A colour dragged out: application/x-color (four 16-bit values, as Qt's and
 // KDE's colour buttons send) and text/plain "#RRGGBB" in `digits` case.

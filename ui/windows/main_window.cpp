@@ -401,30 +401,30 @@ void MainWindow::redo()
 void MainWindow::pasteColours(std::optional<Slot> line)
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    takeReading(mime ? readMimeData(*mime) : PageFile{}, line, tr("Pasted:"));
+    const Offer offer = mime ? offerFromMime(*mime, Offer::Kind::Paste) : Offer{};
+    takeReading(readOffer(offer), line, tr("Pasted:"));
 }
 
 void MainWindow::openPage(const QString& path)
 {
-    const PageFile read = readPageFile(path.toStdString());
+    Offer offer;
+    offer.kind = Offer::Kind::Open;
+    offer.files.emplace_back(path.toStdString());
+    const OfferReading read = readOffer(offer);
     const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
-    if (!read.problem.empty() || !read.reading.changesAnything()) {
-        const std::string why = read.problem.empty() ? "it sets no page colours" : read.problem;
+    if (read.refused() || !read.reading.changesAnything()) {
+        const std::string why = read.refused() ? read.reason : "it sets no page colours";
         std::fprintf(stderr, "tintwell: %s: %s\n", path.toLocal8Bit().constData(), why.c_str());
     }
     takeReading(read, std::nullopt, tr("Opened %1:").arg(name));
 }
 
-void MainWindow::takeReading(const PageFile& read, std::optional<Slot> line, const QString& heading)
+void MainWindow::takeReading(const OfferReading& read, std::optional<Slot> line, const QString& heading)
 {
     apply(line ? editor_.sampleColoursRead(*line, read.reading) : editor_.coloursRead(read.reading));
     describeHistory();
-    QString text = heading;
-    if (!read.problem.empty())
-        text += QLatin1Char(' ') + QString::fromStdString(read.problem) + tr("; nothing changes");
-    else
-        text += QLatin1Char('\n') + QString::fromStdString(describe(read.reading)).trimmed();
-    showNote(text);
+    // A refusal is one line; what was read starts under the heading.
+    showNote(heading + (read.refused() ? QLatin1Char(' ') : QLatin1Char('\n')) + QString::fromStdString(describe(read)));
 }
 
 void MainWindow::showNote(const QString& text)
@@ -458,7 +458,8 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAct
 void MainWindow::dropEvent(QDropEvent* event)
 {
     event->acceptProposedAction();
-    takeReading(readMimeData(*event->mimeData()), sampleLineAt(event->position().toPoint()), tr("Dropped:"));
+    takeReading(readOffer(offerFromMime(*event->mimeData(), Offer::Kind::Drop)),
+                sampleLineAt(event->position().toPoint()), tr("Dropped:"));
 }
 
 void MainWindow::dragColourOut(ColourBox* box)

@@ -26,7 +26,7 @@ class ColourBox;
 class ColourPickService;
 class ReadingNote;
 class SampleLabel;
-struct PageFile;
+struct OfferReading;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -95,7 +95,7 @@ private:
 
     // Paste, drop and open: the colours go in as one step (onto `line` when
     // given) and the note says what was read, under `heading`.
-    void takeReading(const PageFile& read, std::optional<Slot> line, const QString& heading);
+    void takeReading(const OfferReading& read, std::optional<Slot> line, const QString& heading);
     void showNote(const QString& text);
     void mirrorHistory();
     void describeHistory();

@@ -1,0 +1,64 @@
+#include "core/offer.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tintwell {
+namespace {
+
+OfferReading fromFile(const std::filesystem::path& path)
+{
+    FileBytes file = readFileBytes(path);
+    OfferReading read;
+    read.file = path;
+    read.problem = file.problem;
+    read.reason = std::move(file.reason);
+    if (!read.refused())
+        read.reading = readColourText(file.bytes);
+    return read;
+}
+
+} // namespace
+
+bool isPageFileName(const std::filesystem::path& path)
+{
+    std::string suffix = path.extension().string();
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return suffix == ".html" || suffix == ".htm" || suffix == ".css";
+}
+
+OfferReading readOffer(const Offer& offer)
+{
+    const bool anyName = offer.kind == Offer::Kind::Open;
+    for (const std::filesystem::path& path : offer.files)
+        if (anyName || isPageFileName(path))
+            return fromFile(path);
+
+    OfferReading read;
+    if (offer.text) {
+        if (offer.text->size() > mostOfferedBytes) {
+            read.problem = FileProblem::TooLarge;
+            read.reason = "it is more than 16 MiB of text";
+            return read;
+        }
+        read.reading = readColourText(*offer.text);
+        if (read.reading.kind != ReadKind::Nothing)
+            return read;
+    }
+    if (offer.xColor)
+        read.reading = readXColor(*offer.xColor);
+    return read;
+}
+
+std::string describe(const OfferReading& read)
+{
+    if (read.refused())
+        return read.reason + "; nothing changes";
+    std::string text = describe(read.reading);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+} // namespace tintwell
