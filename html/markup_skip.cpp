@@ -1,10 +1,8 @@
 #include "html/markup_skip.h"
 
-#include <optional>
+#include "html/markup_skip_builds.h"
 
-#if defined(__x86_64__)
-#include "html/markup_skip_blocks.h"
-#endif
+#include <optional>
 
 namespace tintwell {
 

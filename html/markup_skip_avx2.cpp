@@ -1,5 +1,6 @@
 // The block reader with AVX2: two halves of 32 bytes.
 #include "html/markup_skip_blocks.h"
+#include "html/markup_skip_builds.h"
 
 #include <immintrin.h>
 

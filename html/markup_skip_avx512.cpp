@@ -1,5 +1,6 @@
 // The block reader with AVX-512BW: one instruction gives a block's bits.
 #include "html/markup_skip_blocks.h"
+#include "html/markup_skip_builds.h"
 
 #include <immintrin.h>
 

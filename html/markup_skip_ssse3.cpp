@@ -1,6 +1,7 @@
 // The block reader with SSSE3, which nearly every x86-64 processor has: four
 // quarters of 16 bytes.
 #include "html/markup_skip_blocks.h"
+#include "html/markup_skip_builds.h"
 
 #include <tmmintrin.h>
 
