@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, PickByKeys, ::testing::ValuesIn(keyCases),
 
 // The magnifier, 11 by 11 pixels ten times enlarged, right and below the
 // pointer: its middle cell is the pointer's pixel, the next one to the right
-// is across the boundary. The picture of it goes into the README.
+// is across the boundary. The picture of it goes into docs/using.md.
 TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
 {
     const Point pointer = inPicture({boundaryX - 1, 20});
@@ -439,7 +439,7 @@ TEST_F(ScreenPick, MagnifierShowsThePixelsAroundThePointer)
               png.string()});
     EXPECT_TRUE(std::filesystem::exists(png));
 
-    // For the README: the magnifier over the sample window's first line.
+    // For docs/using.md: the magnifier over the sample window's first line.
     const Point onText = at({171, 368});
     x().must({"xdotool", "mousemove", std::to_string(onText.x), std::to_string(onText.y)});
     std::this_thread::sleep_for(300ms); // the magnifier follows; nothing tells when it has

@@ -83,7 +83,7 @@ const LegacyRow rows[] = {
     {" ffffff ", Rgb{255, 255, 255}},
     // Gecko
     {"undefined", Rgb{0, 239, 14}},
-    // The README's examples, and the last name CSS added
+    // The examples in docs/reading-colours.md, and the last name CSS added
     {"#fff", Rgb{255, 255, 255}},
     {"fff", Rgb{15, 15, 15}},
     {"chucknorris", Rgb{192, 0, 0}},
