@@ -220,7 +220,7 @@ void MainWindow::setTabOrder()
     std::vector<QWidget*> chain{scrolls_[0], scrolls_[1], scrolls_[2], htmlCode_};
     chain.insert(chain.end(), options_.begin(), options_.end());
     chain.insert(chain.end(), swatches_.begin(), swatches_.end());
-    chain.insert(chain.end(), {preview_, checks_[0], checks_[1]});
+    chain.insert(chain.end(), {preview_, caseBoxes_[0], caseBoxes_[1]});
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -279,7 +279,7 @@ void MainWindow::connectControls()
                 [this, slot, line](QPoint at) { showLineMenu(slot, line->mapToGlobal(at)); });
     }
     for (CaseOption option : allCaseOptions)
-        connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
+        connect(caseBoxes_[caseOptionIndex(option)], &QCheckBox::toggled, this,
                 [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
     for (int n = 0; n < 16; ++n)
         connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,
@@ -337,7 +337,7 @@ void MainWindow::apply(ChangeSet changes)
         mirrorOptions();
     for (CaseOption option : allCaseOptions) {
         if (changes.contains(caseControl(option))) {
-            QCheckBox* box = checks_[caseOptionIndex(option)];
+            QCheckBox* box = caseBoxes_[caseOptionIndex(option)];
             const QSignalBlocker quiet(box);
             box->setChecked(c.checked(option));
         }
@@ -617,7 +617,7 @@ ColourPickService* MainWindow::colourPickService()
 {
     if (!colourPickService_) {
         colourPickService_ = createColourPickService(this);
-        connect(colourPickService_, &ColourPickService::picked, this, &MainWindow::colourPicked);
+        connect(colourPickService_, &ColourPickService::picked, this, &MainWindow::screenColourPicked);
         connect(colourPickService_, &ColourPickService::unavailable, this, [this](const QString& why) {
             pickAction_->setEnabled(false);
             pickAction_->setStatusTip(why);
@@ -629,7 +629,7 @@ ColourPickService* MainWindow::colourPickService()
 
 void MainWindow::pickColourFromScreen() { colourPickService()->pick(); }
 
-void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }
+void MainWindow::screenColourPicked(Rgb colour) { apply(editor_.screenColourPicked(colour)); }
 
 void MainWindow::showAbout()
 {
