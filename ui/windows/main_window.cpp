@@ -3,6 +3,7 @@
 #include "ui/windows/about_window.h"
 #include "ui/windows/active_window_keeper.h"
 #include "ui/widgets/colour_box.h"
+#include "ui/widgets/qt_colour.h"
 #include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
 #include "ui/widgets/reading_note.h"
@@ -38,8 +39,6 @@
 namespace tintwell {
 namespace {
 
-QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
-
 // Qt holds back the release that ends a drag until the input queued behind it
 // has been handled. Should that input have opened a menu, the release would
 // reach the menu and choose the entry under the drop point, such as Exit.
@@ -55,11 +54,6 @@ protected:
         return event->type() == QEvent::MouseButtonRelease && QApplication::activePopupWidget();
     }
 };
-
-QString toQString(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
 
@@ -464,8 +458,7 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::dragColourOut(ColourBox* box)
 {
     const QColor shown = box->colour();
-    const Rgb colour{static_cast<std::uint8_t>(shown.red()), static_cast<std::uint8_t>(shown.green()),
-                     static_cast<std::uint8_t>(shown.blue())};
+    const Rgb colour = toRgb(shown);
     const LetterCase digits =
         editor_.controls().checked(CaseOption::HexNumbersUppercase) ? LetterCase::Upper : LetterCase::Lower;
     auto* drag = new QDrag(box);
