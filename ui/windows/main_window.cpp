@@ -7,7 +7,7 @@
 #include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
 #include "ui/widgets/reading_note.h"
-#include "ui/platform/colour_pick_service.h"
+#include "ui/platform/colour_pick_loader.h"
 #include "ui/widgets/sample_label.h"
 #include "ui/widgets/twips.h"
 
