@@ -1,13 +1,13 @@
 #include "ui/windows/main_window.h"
 
 #include "ui/windows/about_window.h"
-#include "ui/windows/active_window_keeper.h"
 #include "ui/widgets/colour_box.h"
 #include "ui/widgets/qt_colour.h"
 #include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
 #include "ui/widgets/reading_note.h"
 #include "ui/platform/colour_pick_loader.h"
+#include "ui/platform/drag_without_late_release.h"
 #include "ui/widgets/sample_label.h"
 #include "ui/widgets/twips.h"
 
@@ -31,29 +31,12 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace tintwell {
 namespace {
-
-// Qt holds back the release that ends a drag until the input queued behind it
-// has been handled. Should that input have opened a menu, the release would
-// reach the menu and choose the entry under the drop point, such as Exit.
-// While a menu is open, the menu takes the releases meant for it; one that
-// comes to the window instead belongs to a press made before the menu opened.
-class LateDragRelease : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        return event->type() == QEvent::MouseButtonRelease && QApplication::activePopupWidget();
-    }
-};
 
 constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
 
@@ -85,7 +68,6 @@ MainWindow::MainWindow(QWidget* parent)
     setTabOrder();
     setAccessibleNames();
     connectControls();
-    new ActiveWindowKeeper(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The client area below the menu bar starts 855 by 1050 twips from the screen's corner.
@@ -466,10 +448,7 @@ void MainWindow::dragColourOut(ColourBox* box)
     QPixmap chip(24, 24);
     chip.fill(shown);
     drag->setPixmap(chip);
-    auto* lateRelease = new LateDragRelease(this);
-    windowHandle()->installEventFilter(lateRelease);
-    drag->exec(Qt::CopyAction);
-    lateRelease->deleteLater();
+    dragWithoutLateRelease(drag, this, Qt::CopyAction);
 }
 
 void MainWindow::mirrorScroll(Channel channel)
