@@ -86,6 +86,7 @@ void MainWindow::createActions()
     exitAction_ = windowAction(tr("&Exit"), "mnuExit", {}, this);
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 
+    // Not QKeySequence::Copy: it adds Ctrl+Insert, with which the tag box copies its own selection.
     copyAction_ = windowAction(tr("&Copy HTML Code"), "mnuCopy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, this);
     connect(copyAction_, &QAction::triggered, this, &MainWindow::copyHtmlCode);
 
@@ -93,16 +94,19 @@ void MainWindow::createActions()
         windowAction(tr("Copy C&SS"), "mnuCopyCss", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, this);
     connect(copyCssAction_, &QAction::triggered, this, &MainWindow::copyCss);
 
+    // Not QKeySequence::Paste: on X11 it adds Shift+Insert, Ctrl+Shift+Insert and F18, never this entry's keys.
     pasteAction_ = windowAction(tr("P&aste Colors"), "mnuPaste", {QKeySequence(Qt::CTRL | Qt::Key_V)}, this);
     connect(pasteAction_, &QAction::triggered, this, [this] { pasteColours(); });
 
     linePasteAction_ = windowAction(tr("P&aste Colors"), "mnuLinePaste", {}, this);
     connect(linePasteAction_, &QAction::triggered, this, [this] { pasteColours(lineMenuSlot_); });
 
-    // Qt's own undo actions bring no shortcuts, so the keys are set here.
-    undoAction_ = windowAction(tr("&Undo"), "mnuUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, this);
+    // Qt's own undo actions bring no shortcuts, so the keys are set here: the
+    // desktop's Undo (Ctrl+Z, and F14 on keyboards with an Undo key).
+    undoAction_ = windowAction(tr("&Undo"), "mnuUndo", QKeySequence::keyBindings(QKeySequence::Undo), this);
     connect(undoAction_, &QAction::triggered, this, &MainWindow::undo);
 
+    // Not QKeySequence::Redo: on X11 it is Ctrl+Shift+Z alone, without Ctrl+Y.
     redoAction_ = windowAction(tr("Re&do"), "mnuRedo",
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, this);
     connect(redoAction_, &QAction::triggered, this, &MainWindow::redo);
