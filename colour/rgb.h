@@ -13,12 +13,6 @@ struct alignas(4) Rgb {
     std::uint8_t blue = 0;
 
     friend constexpr bool operator==(Rgb, Rgb) = default;
-
-    // The window system's packed form: red + 256 * green + 65536 * blue.
-    constexpr std::uint32_t packed() const
-    {
-        return std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16;
-    }
 };
 
 // The five page colours in tag order: background, text, link, visited link, active link.

@@ -24,19 +24,21 @@ private:
     int index_;
 };
 
-// What the swatches, the preview and the sample show for a pick: the 16-colour
-// text-mode palette (bit 1 blue, 2 green, 4 red, 8 bright).
-inline constexpr std::array<Rgb, 16> basicPalette{{
+// The colours the sixteen swatches are painted in, which the preview and the
+// sample also show right after a swatch click: the 16-colour text-mode
+// palette (bit 1 blue, 2 green, 4 red, 8 bright).
+inline constexpr std::array<Rgb, 16> basicColoursShown{{
     {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
     {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
     {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
     {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
 }};
 
-// What a pick puts on the bars and so into the tag. It differs from the
-// palette in one row: light grey is 195 on the bars while its swatch shows 192.
-inline constexpr std::array<Rgb, 16> basicColours = [] {
-    auto rows = basicPalette;
+// The colours a swatch click puts on the bars and so into the tag. They differ
+// from the shown ones in one row: light grey is 195 on the bars while its
+// swatch shows 192.
+inline constexpr std::array<Rgb, 16> basicColoursOnBars = [] {
+    auto rows = basicColoursShown;
     rows[7] = {195, 195, 195};
     return rows;
 }();

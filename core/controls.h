@@ -33,7 +33,7 @@ struct SampleLabelModel {
 struct Controls {
     std::array<ScrollBarModel, 3> scrolls{};          // RedScroll, GreenScroll, BlueScroll
     std::optional<Slot> selectedOption;               // none is on before start-up
-    std::array<bool, 2> checks{};                     // Check1, Check2
+    std::array<bool, 2> caseBoxes{};                  // Check1, Check2: the letter-case options
     std::array<std::string_view, 3> valueCaptions{};  // RedValue, GreenValue, BlueValue
     Rgb preview;                                      // Picture17
     std::array<Rgb, 16> swatches{};                   // Picture1 to Picture16
@@ -44,7 +44,7 @@ struct Controls {
     std::string htmlCode;                             // txtHTMLCode
 
     const ScrollBarModel& scroll(Channel c) const { return scrolls[channelIndex(c)]; }
-    bool checked(CaseOption o) const { return checks[caseOptionIndex(o)]; }
+    bool checked(CaseOption o) const { return caseBoxes[caseOptionIndex(o)]; }
     std::string_view valueCaption(Channel c) const { return valueCaptions[channelIndex(c)]; }
     // The sample line of a slot: txt0 (the page itself) for the background, txt1 to txt4 after it.
     const SampleLabelModel& sample(Slot s) const { return samples[slotIndex(s)]; }

@@ -105,7 +105,7 @@ void Editor::barRunEnded()
 
 ChangeSet Editor::optionClicked(Slot slot)
 {
-    slotIndex(slot); // refuses a slot number outside 1 to 5 before anything changes
+    requireValidSlot(slot);
     endBarRun();
     return userAction([&] {
         if (controls_.selectedOption != slot) {
@@ -118,7 +118,7 @@ ChangeSet Editor::optionClicked(Slot slot)
 
 ChangeSet Editor::sampleClicked(Slot slot)
 {
-    slotIndex(slot);
+    requireValidSlot(slot);
     endBarRun();
     return userAction([&] {
         chooseSample(slot);
@@ -128,8 +128,8 @@ ChangeSet Editor::sampleClicked(Slot slot)
 ChangeSet Editor::swatchClicked(BasicColourIndex index)
 {
     return step([&] {
-        pickedFlag_ = true;
-        pickedIndex_ = index;
+        swatchPending_ = true;
+        pendingSwatch_ = index;
         refreshAll();
     });
 }
@@ -141,7 +141,7 @@ ChangeSet Editor::caseOptionClicked(CaseOption option, bool checked)
     });
 }
 
-ChangeSet Editor::colourPicked(Rgb colour)
+ChangeSet Editor::screenColourPicked(Rgb colour)
 {
     return step([&] {
         setBars(colour);
@@ -178,7 +178,7 @@ ChangeSet Editor::nearestReadableChosen(ReadableGoal goal)
 
 ChangeSet Editor::sampleNearestReadableChosen(Slot slot, ReadableGoal goal)
 {
-    slotIndex(slot);
+    requireValidSlot(slot);
     return step([&] {
         chooseSample(slot);
         applyNearestReadable(goal);
@@ -195,7 +195,7 @@ ChangeSet Editor::coloursRead(const ColourReading& reading)
 
 ChangeSet Editor::sampleColoursRead(Slot slot, const ColourReading& reading)
 {
-    slotIndex(slot);
+    requireValidSlot(slot);
     return step([&] {
         chooseSample(slot);
         takeColours(reading.appliedTo(pageColours(), slotIndex(slot)));
@@ -271,7 +271,7 @@ void Editor::initDefaults()
 
 void Editor::initBasicColours()
 {
-    controls_.swatches = basicPalette;
+    controls_.swatches = basicColoursShown;
     changes_.add(Control::Swatches);
 }
 
@@ -360,12 +360,12 @@ EditorSnapshot Editor::snapshot() const
     state.stored = slots_;
     state.editSlot = editSlot_;
     state.shownSlot = shownSlot_;
-    state.pickedFlag = pickedFlag_;
-    state.pickedIndex = pickedIndex_;
+    state.swatchPending = swatchPending_;
+    state.pendingSwatch = pendingSwatch_;
     for (Channel c : allChannels)
         state.bars[channelIndex(c)] = controls_.scroll(c).value;
     state.selectedOption = controls_.selectedOption;
-    state.checks = controls_.checks;
+    state.caseBoxes = controls_.caseBoxes;
     state.valueCaptions = controls_.valueCaptions;
     state.preview = controls_.preview;
     state.samples = controls_.samples;
@@ -380,8 +380,8 @@ void Editor::restore(const EditorSnapshot& state)
     slots_ = state.stored;
     editSlot_ = state.editSlot;
     shownSlot_ = state.shownSlot;
-    pickedFlag_ = state.pickedFlag;
-    pickedIndex_ = state.pickedIndex;
+    swatchPending_ = state.swatchPending;
+    pendingSwatch_ = state.pendingSwatch;
     for (Channel c : allChannels) {
         int& value = controls_.scrolls[channelIndex(c)].value;
         if (value != state.bars[channelIndex(c)]) {
@@ -398,8 +398,8 @@ void Editor::restore(const EditorSnapshot& state)
         changes_.add(Control::OptionButtons);
     }
     for (CaseOption o : allCaseOptions) {
-        if (controls_.checked(o) != state.checks[caseOptionIndex(o)]) {
-            controls_.checks[caseOptionIndex(o)] = state.checks[caseOptionIndex(o)];
+        if (controls_.checked(o) != state.caseBoxes[caseOptionIndex(o)]) {
+            controls_.caseBoxes[caseOptionIndex(o)] = state.caseBoxes[caseOptionIndex(o)];
             changes_.add(caseControl(o));
         }
     }
@@ -425,8 +425,8 @@ void Editor::writeTag(const TagInputs& inputs)
 
 void Editor::refreshAll()
 {
-    if (pickedFlag_)
-        pickedRefresh();
+    if (swatchPending_)
+        swatchRefresh();
     else
         normalRefresh();
 }
@@ -465,9 +465,9 @@ void Editor::refreshSampleWindow()
     }
 }
 
-void Editor::pickedRefresh()
+void Editor::swatchRefresh()
 {
-    const Rgb row = basicColours[static_cast<std::size_t>(pickedIndex_.value())];
+    const Rgb row = basicColoursOnBars[static_cast<std::size_t>(pendingSwatch_.value())];
     for (Channel c : allChannels)
         setValueCaption(c, channelOf(row, c));
     // Each bar that moves runs a normal refresh from inside this one.
@@ -475,7 +475,7 @@ void Editor::pickedRefresh()
         setScroll(c, channelOf(row, c));
 
     // After those refreshes, so that the palette colour is what stays shown.
-    const Rgb shown = basicPalette[static_cast<std::size_t>(pickedIndex_.value())];
+    const Rgb shown = basicColoursShown[static_cast<std::size_t>(pendingSwatch_.value())];
     setPreview(shown);
     if (controls_.selectedOption == Slot::Background) {
         for (Slot s : allSlots)
@@ -483,12 +483,12 @@ void Editor::pickedRefresh()
     } else if (controls_.selectedOption) {
         setSampleFore(*controls_.selectedOption, shown);
     }
-    pickedFlag_ = false;
+    swatchPending_ = false;
 }
 
 void Editor::onScrollChange()
 {
-    pickedFlag_ = false;
+    swatchPending_ = false;
     refreshAll();
 }
 
@@ -509,7 +509,7 @@ void Editor::setScroll(Channel channel, int value)
 
 void Editor::setCaseOption(CaseOption option, bool checked)
 {
-    bool& box = controls_.checks[caseOptionIndex(option)];
+    bool& box = controls_.caseBoxes[caseOptionIndex(option)];
     if (box == checked)
         return;
     box = checked;

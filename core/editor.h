@@ -53,7 +53,7 @@ public:
     ChangeSet swatchClicked(BasicColourIndex index);
     ChangeSet caseOptionClicked(CaseOption option, bool checked);
     // A colour taken from the screen: onto the three bars, as if the user had set them.
-    ChangeSet colourPicked(Rgb colour);
+    ChangeSet screenColourPicked(Rgb colour);
     // View menu: the sample window seen as a reader with that vision sees it.
     ChangeSet visionChosen(Vision vision);
     // Edit > Nearest Readable Color: the edited colour moved to the suggestion.
@@ -88,8 +88,9 @@ public:
     Rgb storedSlot(Slot slot) const { return slots_[slotIndex(slot)]; }
     std::optional<Slot> editSlot() const { return editSlot_; }
     std::optional<Slot> shownSlot() const { return shownSlot_; }
-    bool pickedFlag() const { return pickedFlag_; }
-    BasicColourIndex pickedIndex() const { return pickedIndex_; }
+    // A swatch was clicked and the refresh has yet to put it on the bars.
+    bool swatchPending() const { return swatchPending_; }
+    BasicColourIndex pendingSwatch() const { return pendingSwatch_; }
 
     // The colour on the three bars: the edited slot's working colour.
     Rgb liveColour() const;
@@ -105,7 +106,8 @@ private:
     void saveScrollsToSlot();
     void refreshAll();
     void normalRefresh();
-    void pickedRefresh();
+    // The refresh after a swatch click: the swatch's colour onto the bars.
+    void swatchRefresh();
     void buildBodyTag();
     void refreshSampleWindow();
 
@@ -175,8 +177,8 @@ private:
     std::array<Rgb, 5> slots_{};
     std::optional<Slot> editSlot_;
     std::optional<Slot> shownSlot_;
-    bool pickedFlag_ = false;
-    BasicColourIndex pickedIndex_{0};
+    bool swatchPending_ = false;
+    BasicColourIndex pendingSwatch_{0};
 
     Controls controls_;
     ChangeSet changes_;

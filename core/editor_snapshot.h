@@ -28,11 +28,11 @@ struct EditorSnapshot {
     PageColours stored{};
     std::optional<Slot> editSlot;
     std::optional<Slot> shownSlot;
-    bool pickedFlag = false;
-    BasicColourIndex pickedIndex{0};
+    bool swatchPending = false;
+    BasicColourIndex pendingSwatch{0};
     std::array<int, 3> bars{};
     std::optional<Slot> selectedOption;
-    std::array<bool, 2> checks{};
+    std::array<bool, 2> caseBoxes{};
     std::array<std::string_view, 3> valueCaptions{};
     Rgb preview;
     std::array<SampleLabelModel, 5> samples{};
@@ -46,10 +46,10 @@ struct EditorSnapshot {
 // ends where it began after one, changes nothing the user sees.
 inline bool isStep(const EditorSnapshot& before, const EditorSnapshot& after)
 {
-    EditorSnapshot samePick = after;
-    samePick.pickedFlag = before.pickedFlag;
-    samePick.pickedIndex = before.pickedIndex;
-    return !(samePick == before);
+    EditorSnapshot samePending = after;
+    samePending.swatchPending = before.swatchPending;
+    samePending.pendingSwatch = before.pendingSwatch;
+    return !(samePending == before);
 }
 
 } // namespace tintwell

@@ -13,14 +13,21 @@ enum class Slot : std::uint8_t { Background = 1, Text, Link, VisitedLink, Active
 inline constexpr std::array<Slot, 5> allSlots{Slot::Background, Slot::Text, Slot::Link,
                                               Slot::VisitedLink, Slot::ActiveLink};
 
-// Zero-based position of a slot in per-slot arrays. A value cast in from
-// outside 1 to 5 is refused here rather than indexing past an array.
-constexpr std::size_t slotIndex(Slot slot)
+// Refuses a value cast in from outside 1 to 5; for a call that must do so
+// before it changes anything.
+constexpr void requireValidSlot(Slot slot)
 {
     const auto number = static_cast<unsigned>(slot);
     if (number < 1 || number > 5)
         throw std::out_of_range("slot number must be 1 to 5");
-    return number - 1;
+}
+
+// Zero-based position of a slot in per-slot arrays. A value cast in from
+// outside 1 to 5 is refused here rather than indexing past an array.
+constexpr std::size_t slotIndex(Slot slot)
+{
+    requireValidSlot(slot);
+    return static_cast<std::size_t>(slot) - 1;
 }
 
 constexpr Slot slotFromNumber(int number)

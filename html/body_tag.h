@@ -1,7 +1,6 @@
 #pragma once
 
 #include "colour/rgb.h"
-#include "colour/rgb.h"
 
 #include <array>
 #include <cstddef>

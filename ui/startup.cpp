@@ -2,8 +2,9 @@
 
 #include "ui/command_line.h"
 #include "ui/windows/main_window.h"
+#include "ui/platform/keys_after_menus.h"
 #include "ui/platform/quit_on_signals.h"
-#include "ui/platform/x11_window_icon.h"
+#include "ui/platform/window_icon.h"
 
 #include <QApplication>
 #include <QString>
@@ -126,12 +127,13 @@ int runTintwell(int& argc, char** argv)
         return 2;
     }
     QuitOnSignals quitOnSignals(&app);
+    keepKeysReachingWindowsAfterMenus(app);
     MainWindow window;
     window.load();
     // Before the first show, so that the window opens in the page's colours.
     if (!line.file.empty())
         window.openPage(QString::fromLocal8Bit(line.file.c_str()));
-    setX11WindowIcon(&window);
+    setTintwellIcon(&window);
     window.show();
     return QApplication::exec();
 }

@@ -9,7 +9,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <string>
+
+namespace tintwell {
+
+// A colour in a failure message as #RRGGBB, the way the tables write it.
+inline void PrintTo(Rgb c, std::ostream* os)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
+    *os << text;
+}
+
+} // namespace tintwell
 
 namespace tintwell::colourcases {
 

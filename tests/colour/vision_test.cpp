@@ -30,7 +30,7 @@ class Simulation : public testing::TestWithParam<SimulationCase> {};
 TEST_P(Simulation, MatchesTheFormulas)
 {
     const Rgb seen = simulateVision(GetParam().vision, GetParam().colour);
-    EXPECT_EQ(seen.packed(), GetParam().seen.packed());
+    EXPECT_EQ(seen, GetParam().seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, Simulation, testing::Values(

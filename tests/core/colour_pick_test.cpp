@@ -40,7 +40,7 @@ void expectSameState(const Editor& picked, const Editor& set)
         EXPECT_EQ(picked.storedSlot(s), set.storedSlot(s)) << "slot " << static_cast<int>(s);
     }
     EXPECT_EQ(a.selectedOption, b.selectedOption);
-    EXPECT_FALSE(picked.pickedFlag());
+    EXPECT_FALSE(picked.swatchPending());
 }
 
 // A pick ends exactly where setting the three bars by hand ends.
@@ -54,7 +54,7 @@ TEST_P(ColourPickTest, EndsAsIfTheUserHadSetTheThreeBars)
     row.before(set);
     const std::string tagBefore = picked.controls().htmlCode;
 
-    const ChangeSet changes = picked.colourPicked(row.picked);
+    const ChangeSet changes = picked.screenColourPicked(row.picked);
     setBars(set, row.picked);
 
     expectSameState(picked, set);
@@ -84,7 +84,7 @@ TEST(ColourPick, TheLiveColourAgainChangesNothing)
     Editor e;
     e.load();
     const std::string tag = e.controls().htmlCode;
-    EXPECT_TRUE(e.colourPicked({128, 0, 0}).empty());
+    EXPECT_TRUE(e.screenColourPicked({128, 0, 0}).empty());
     EXPECT_EQ(e.controls().htmlCode, tag);
 }
 
@@ -93,7 +93,7 @@ TEST(ColourPick, TheOtherSlotsKeepTheirColours)
     Editor e;
     e.load();
     e.optionClicked(Slot::VisitedLink);
-    e.colourPicked({10, 20, 30});
+    e.screenColourPicked({10, 20, 30});
     e.optionClicked(Slot::Background);
     EXPECT_EQ(e.storedSlot(Slot::VisitedLink), (Rgb{10, 20, 30}));
     EXPECT_EQ(e.controls().htmlCode,
@@ -104,7 +104,7 @@ TEST(CssRules, FollowTheTagsColoursAndDigitCase)
 {
     Editor e;
     e.load();
-    e.colourPicked({0xAB, 0xCD, 0xEF});
+    e.screenColourPicked({0xAB, 0xCD, 0xEF});
     e.caseOptionClicked(CaseOption::HexNumbersUppercase, false);
     e.caseOptionClicked(CaseOption::HtmlCodeUppercase, true); // the CSS words stay lower case
     EXPECT_EQ(e.controls().htmlCode,

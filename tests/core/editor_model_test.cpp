@@ -409,7 +409,7 @@ public:
         if (roll < 74) {
             // Now and then the colour already there: no change, no step.
             const Colour colour = below(4) == 0 ? ref_.live : anyColour();
-            editor_.colourPicked(asRgb(colour));
+            editor_.screenColourPicked(asRgb(colour));
             ref_.setBars(colour);
             history_.action(before, ref_);
             return "colour picked from the screen: " + describe(colour);

@@ -74,7 +74,7 @@ TEST(EditorStartUp, HoldsTheStartUpState)
     EXPECT_EQ(c.selectedOption, Slot::Background);
     EXPECT_EQ(e.editSlot(), Slot::Background);
     EXPECT_EQ(e.shownSlot(), Slot::Background);
-    EXPECT_FALSE(e.pickedFlag());
+    EXPECT_FALSE(e.swatchPending());
     for (Slot s : allSlots) {
         EXPECT_EQ(e.storedSlot(s), startUp[slotIndex(s)]);
         EXPECT_EQ(c.sample(s).back, darkRed);
@@ -82,7 +82,7 @@ TEST(EditorStartUp, HoldsTheStartUpState)
     }
     EXPECT_EQ(c.htmlCode,
               R"(<body bgcolor="#800000" text="#008080" link="#00FFFF" vlink="#FFFF00" alink="#FF00FF">)");
-    EXPECT_EQ(c.swatches, basicPalette);
+    EXPECT_EQ(c.swatches, basicColoursShown);
 }
 
 TEST(EditorStartUp, BeforeLoadNothingIsEditedAndAllIsZero)
@@ -241,8 +241,8 @@ TEST_P(EditorSwatchPick, PutsTheRowOnTheBarsAndTheSwatchColourOnScreen)
     EXPECT_EQ(captions(e), expectedCaptions);
     EXPECT_EQ(e.controls().htmlCode, expectedTag(tagColours));
     EXPECT_EQ(e.controls().preview, row.shown);
-    EXPECT_FALSE(e.pickedFlag());
-    EXPECT_EQ(e.pickedIndex(), BasicColourIndex(row.index));
+    EXPECT_FALSE(e.swatchPending());
+    EXPECT_EQ(e.pendingSwatch(), BasicColourIndex(row.index));
     for (Slot s : allSlots) {
         const SampleLabelModel& sample = e.controls().sample(s);
         if (row.edited == Slot::Background) {
@@ -356,7 +356,7 @@ TEST(EditorVision, PaintsOnlyTheSampleWindowAsTheReaderSeesIt)
     }
     EXPECT_EQ(c.preview, darkRed);
     EXPECT_EQ(c.htmlCode, tag);
-    EXPECT_EQ(c.swatches, basicPalette);
+    EXPECT_EQ(c.swatches, basicColoursShown);
     EXPECT_TRUE(e.visionChosen(Vision::Deuteranopia).empty()) << "the same view again";
 }
 
@@ -409,7 +409,7 @@ void expectSameDisplays(const Editor& a, const Editor& b)
     }
     EXPECT_EQ(a.editSlot(), b.editSlot());
     EXPECT_EQ(a.shownSlot(), b.shownSlot());
-    EXPECT_FALSE(a.pickedFlag());
+    EXPECT_FALSE(a.swatchPending());
 }
 
 TEST(EditorNearestReadable, MovesTheBarsAsTheUserWould)
@@ -439,7 +439,7 @@ TEST(EditorNearestReadable, LeavesNoPickPending)
     e.swatchClicked(BasicColourIndex(7));
     ASSERT_EQ(e.nearestReadable(Slot::Text, ReadableGoal::AAA).outcome, Readability::Suggested);
     e.nearestReadableChosen(ReadableGoal::AAA);
-    EXPECT_FALSE(e.pickedFlag());
+    EXPECT_FALSE(e.swatchPending());
     EXPECT_EQ(e.controls().preview, bars(e));
     EXPECT_EQ(e.controls().sample(Slot::Text).fore, bars(e));
     EXPECT_GE(contrastRatio(bars(e), darkRed), 7.0);

@@ -36,7 +36,7 @@ std::string stateOf(const Editor& e)
     }
     out += "edit " + std::to_string(e.editSlot() ? slotIndex(*e.editSlot()) : 9) + " shown " +
            std::to_string(e.shownSlot() ? slotIndex(*e.shownSlot()) : 9) + " picked " +
-           std::to_string(e.pickedFlag()) + "; " + c.htmlCode;
+           std::to_string(e.swatchPending()) + "; " + c.htmlCode;
     return out;
 }
 
@@ -69,7 +69,7 @@ const StepRow stepRows[] = {
     {"CaseBox", [](Editor&) {}, [](Editor& e) { e.caseOptionClicked(CaseOption::HexNumbersUppercase, false); }},
     {"WordsCaseBox", [](Editor&) {}, [](Editor& e) { e.caseOptionClicked(CaseOption::HtmlCodeUppercase, true); }},
     {"PickedColour", [](Editor& e) { e.optionClicked(Slot::Link); },
-     [](Editor& e) { e.colourPicked(Rgb{1, 2, 3}); }},
+     [](Editor& e) { e.screenColourPicked(Rgb{1, 2, 3}); }},
     {"NearestReadable", [](Editor& e) { e.optionClicked(Slot::Text); },
      [](Editor& e) { e.nearestReadableChosen(ReadableGoal::AA); }},
     {"NearestReadableFromALine", [](Editor&) {},
@@ -149,7 +149,7 @@ TEST(EditorUndo, AStepThatEndsWhereItBeganIsNone)
     e.barRunEnded();
     EXPECT_FALSE(e.canUndo()) << "a key run back to its start";
     e.caseOptionClicked(CaseOption::HexNumbersUppercase, true); // already on
-    e.colourPicked(Rgb{128, 0, 0});                              // already there
+    e.screenColourPicked(Rgb{128, 0, 0});                       // already there
     EXPECT_FALSE(e.canUndo());
 }
 
@@ -186,15 +186,15 @@ TEST(EditorUndo, KeepsTheNewestThousandSteps)
     Editor e = started();
     const std::string startUp = stateOf(e);
     for (int n = 0; n < 1000; ++n)
-        e.colourPicked(Rgb{static_cast<std::uint8_t>(n % 256), static_cast<std::uint8_t>(n / 256), 7});
+        e.screenColourPicked(Rgb{static_cast<std::uint8_t>(n % 256), static_cast<std::uint8_t>(n / 256), 7});
     EXPECT_EQ(e.undoSteps(), 1000u);
     while (e.canUndo())
         e.undo();
     EXPECT_EQ(stateOf(e), startUp);
 
-    e.colourPicked(Rgb{9, 9, 9}); // the 1001st: the oldest goes
+    e.screenColourPicked(Rgb{9, 9, 9}); // the 1001st: the oldest goes
     for (int n = 0; n < 1000; ++n)
-        e.colourPicked(Rgb{static_cast<std::uint8_t>(n % 256), 1, 1});
+        e.screenColourPicked(Rgb{static_cast<std::uint8_t>(n % 256), 1, 1});
     EXPECT_EQ(e.undoSteps(), 1000u);
     while (e.canUndo())
         e.undo();

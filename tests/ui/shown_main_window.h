@@ -3,9 +3,11 @@
 // The main window as the window tests use it: loaded, shown and active, with
 // its controls found by their names.
 
+#include "ui/platform/keys_after_menus.h"
 #include "ui/windows/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
@@ -15,6 +17,8 @@ protected:
     // For a test class's init() and cleanup().
     void openWindow()
     {
+        // What start-up installs for every window.
+        tintwell::keepKeysReachingWindowsAfterMenus(*qApp);
         window_ = new tintwell::MainWindow;
         window_->load();
         window_->show();

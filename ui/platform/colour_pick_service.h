@@ -5,12 +5,11 @@
 #include <QObject>
 #include <QString>
 
-class QWidget;
-
 namespace tintwell {
 
 // Picks one colour from the screen, however this platform lets a program do
-// it. The window holds one and never asks which platform it is on.
+// it. The window holds one and never asks which platform it is on; the
+// loader (colour_pick_loader.h) makes the one for this platform.
 class ColourPickService : public QObject {
     Q_OBJECT
 
@@ -29,11 +28,5 @@ signals:
     void ended();
     void unavailable(const QString& why);
 };
-
-// The service for the platform this program runs on, chosen once: the
-// screen's own pixels where X11 lets a program read them, the desktop portal
-// elsewhere (Wayland). TINTWELL_COLOUR_PICK=x11 or =portal forces one.
-// `window` is the window the pick is for; it gets the keyboard back after.
-ColourPickService* createColourPickService(QWidget* window);
 
 } // namespace tintwell

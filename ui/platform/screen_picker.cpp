@@ -1,8 +1,8 @@
 #include "ui/platform/screen_picker.h"
 
-#include "colour/hex_code.h"
 #include "ui/platform/x11_connection.h"
 #include "ui/platform/x11_screen_capture.h"
+#include "ui/widgets/qt_colour.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -43,12 +43,6 @@ QPoint pointerOnRoot(xcb_connection_t* connection, xcb_query_pointer_cookie_t as
     const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
         xcb_query_pointer_reply(connection, asked, nullptr), &std::free);
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
-}
-
-QString hexText(Rgb c)
-{
-    const HexCode code = hexCode(c, LetterCase::Upper);
-    return QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size()));
 }
 
 // A ring `width` wide around the outside of `inner`.
@@ -240,7 +234,7 @@ private:
                 if (const std::optional<Rgb> c = capture_.at(pointer.x() + dx, pointer.y() + dy))
                     painter.fillRect(QRect(zoom.topLeft() + QPoint((dx + half) * cell_, (dy + half) * cell_),
                                            QSize(cell_, cell_)),
-                                     QColor(c->red, c->green, c->blue));
+                                     toQColor(*c));
         // The picked pixel, outlined in black and white so it shows on any colour.
         const QRect mark(zoom.topLeft() + QPoint(half * cell_, half * cell_), QSize(cell_, cell_));
         ring(painter, mark, line_, Qt::black);
@@ -252,11 +246,11 @@ private:
             const int swatch = qRound(14 * scale_);
             const int inset = (label.height() - swatch) / 2;
             painter.fillRect(QRect(label.topLeft() + QPoint(inset, inset), QSize(swatch, swatch)),
-                             QColor(colour->red, colour->green, colour->blue));
+                             toQColor(*colour));
             painter.setPen(Qt::white);
             painter.setFont(font_);
             painter.drawText(label.adjusted(2 * inset + swatch, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             hexText(*colour));
+                             hexText(*colour, LetterCase::Upper));
         }
         ring(painter, box, line_, Qt::white);
         ring(painter, box.adjusted(-line_, -line_, line_, line_), line_, Qt::black);

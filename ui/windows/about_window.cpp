@@ -3,8 +3,8 @@
 #include "ui/widgets/decoration.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/twips.h"
-#include "ui/platform/x11_focus.h"
-#include "ui/platform/x11_window_icon.h"
+#include "ui/platform/keys_after_modal.h"
+#include "ui/platform/window_icon.h"
 
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -110,7 +110,7 @@ void AboutWindow::showCentred()
     const QScreen* screen = QGuiApplication::primaryScreen();
     // Before it has a window of its own, Qt reports an outer size a pixel short.
     create();
-    setX11WindowIcon(this);
+    setTintwellIcon(this);
     move(centredPosition(screen->geometry().size(), frameGeometry().size()));
     ok_->setFocus();
     exec();
@@ -129,7 +129,7 @@ void AboutWindow::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     // However it closes, "Got It!" or the window manager's Close (Alt+F4).
-    renewX11FocusOn(parentWidget());
+    giveKeysBackAfterModal(parentWidget());
 }
 
 void AboutWindow::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,7 @@
 #include "ui/windows/contrast_text.h"
 
 #include "colour/contrast.h"
-#include "colour/hex_code.h"
+#include "ui/widgets/qt_colour.h"
 
 #include <QCoreApplication>
 
@@ -52,12 +52,6 @@ QString colourName(Slot slot)
     return {};
 }
 
-QString hexName(Rgb colour)
-{
-    const HexCode code = hexCode(colour, LetterCase::Upper);
-    return QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size()));
-}
-
 } // namespace
 
 QString contrastDescription(Rgb line, Rgb background, std::optional<Rgb> normalText)
@@ -106,12 +100,13 @@ QString readableTip(Slot slot, ReadableGoal goal, const ReadableColour& readable
                           .arg(goalText(goal), ratio(readable.currentRatio))
                     : tr("The %1 already reaches %2 against the background (%3)")
                           .arg(colourName(slot), goalText(goal), ratio(readable.currentRatio));
-    case Readability::Suggested:
+    case Readability::Suggested: {
+        const QString code = hexText(readable.colour, LetterCase::Upper);
         return page ? tr("Sets the background to %1: every line reaches %2 or more (the lowest now %3)")
-                          .arg(hexName(readable.colour), ratio(readable.ratio), ratio(readable.currentRatio))
+                          .arg(code, ratio(readable.ratio), ratio(readable.currentRatio))
                     : tr("Sets the %1 to %2: %3 against the background (now %4)")
-                          .arg(colourName(slot), hexName(readable.colour), ratio(readable.ratio),
-                               ratio(readable.currentRatio));
+                          .arg(colourName(slot), code, ratio(readable.ratio), ratio(readable.currentRatio));
+    }
     case Readability::Unreachable:
         break;
     }

@@ -1,12 +1,13 @@
 #include "ui/windows/main_window.h"
 
 #include "ui/windows/about_window.h"
-#include "ui/windows/active_window_keeper.h"
 #include "ui/widgets/colour_box.h"
+#include "ui/widgets/qt_colour.h"
 #include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
 #include "ui/widgets/reading_note.h"
-#include "ui/platform/colour_pick_service.h"
+#include "ui/platform/colour_pick_loader.h"
+#include "ui/platform/drag_without_late_release.h"
 #include "ui/widgets/sample_label.h"
 #include "ui/widgets/twips.h"
 
@@ -30,36 +31,12 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace tintwell {
 namespace {
-
-QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
-
-// Qt holds back the release that ends a drag until the input queued behind it
-// has been handled. Should that input have opened a menu, the release would
-// reach the menu and choose the entry under the drop point, such as Exit.
-// While a menu is open, the menu takes the releases meant for it; one that
-// comes to the window instead belongs to a press made before the menu opened.
-class LateDragRelease : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        return event->type() == QEvent::MouseButtonRelease && QApplication::activePopupWidget();
-    }
-};
-
-QString toQString(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr std::array<ReadableGoal, 2> goals{ReadableGoal::AA, ReadableGoal::AAA};
 
@@ -91,7 +68,6 @@ MainWindow::MainWindow(QWidget* parent)
     setTabOrder();
     setAccessibleNames();
     connectControls();
-    new ActiveWindowKeeper(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The client area below the menu bar starts 855 by 1050 twips from the screen's corner.
@@ -110,6 +86,7 @@ void MainWindow::createActions()
     exitAction_ = windowAction(tr("&Exit"), "mnuExit", {}, this);
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 
+    // Not QKeySequence::Copy: it adds Ctrl+Insert, with which the tag box copies its own selection.
     copyAction_ = windowAction(tr("&Copy HTML Code"), "mnuCopy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, this);
     connect(copyAction_, &QAction::triggered, this, &MainWindow::copyHtmlCode);
 
@@ -117,16 +94,19 @@ void MainWindow::createActions()
         windowAction(tr("Copy C&SS"), "mnuCopyCss", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, this);
     connect(copyCssAction_, &QAction::triggered, this, &MainWindow::copyCss);
 
+    // Not QKeySequence::Paste: on X11 it adds Shift+Insert, Ctrl+Shift+Insert and F18, never this entry's keys.
     pasteAction_ = windowAction(tr("P&aste Colors"), "mnuPaste", {QKeySequence(Qt::CTRL | Qt::Key_V)}, this);
     connect(pasteAction_, &QAction::triggered, this, [this] { pasteColours(); });
 
     linePasteAction_ = windowAction(tr("P&aste Colors"), "mnuLinePaste", {}, this);
     connect(linePasteAction_, &QAction::triggered, this, [this] { pasteColours(lineMenuSlot_); });
 
-    // Qt's own undo actions bring no shortcuts, so the keys are set here.
-    undoAction_ = windowAction(tr("&Undo"), "mnuUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, this);
+    // Qt's own undo actions bring no shortcuts, so the keys are set here: the
+    // desktop's Undo (Ctrl+Z, and F14 on keyboards with an Undo key).
+    undoAction_ = windowAction(tr("&Undo"), "mnuUndo", QKeySequence::keyBindings(QKeySequence::Undo), this);
     connect(undoAction_, &QAction::triggered, this, &MainWindow::undo);
 
+    // Not QKeySequence::Redo: on X11 it is Ctrl+Shift+Z alone, without Ctrl+Y.
     redoAction_ = windowAction(tr("Re&do"), "mnuRedo",
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, this);
     connect(redoAction_, &QAction::triggered, this, &MainWindow::redo);
@@ -220,7 +200,7 @@ void MainWindow::setTabOrder()
     std::vector<QWidget*> chain{scrolls_[0], scrolls_[1], scrolls_[2], htmlCode_};
     chain.insert(chain.end(), options_.begin(), options_.end());
     chain.insert(chain.end(), swatches_.begin(), swatches_.end());
-    chain.insert(chain.end(), {preview_, checks_[0], checks_[1]});
+    chain.insert(chain.end(), {preview_, caseBoxes_[0], caseBoxes_[1]});
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -279,7 +259,7 @@ void MainWindow::connectControls()
                 [this, slot, line](QPoint at) { showLineMenu(slot, line->mapToGlobal(at)); });
     }
     for (CaseOption option : allCaseOptions)
-        connect(checks_[caseOptionIndex(option)], &QCheckBox::toggled, this,
+        connect(caseBoxes_[caseOptionIndex(option)], &QCheckBox::toggled, this,
                 [this, option](bool checked) { apply(editor_.caseOptionClicked(option, checked)); });
     for (int n = 0; n < 16; ++n)
         connect(swatches_[static_cast<std::size_t>(n)], &ColourBox::clicked, this,
@@ -337,7 +317,7 @@ void MainWindow::apply(ChangeSet changes)
         mirrorOptions();
     for (CaseOption option : allCaseOptions) {
         if (changes.contains(caseControl(option))) {
-            QCheckBox* box = checks_[caseOptionIndex(option)];
+            QCheckBox* box = caseBoxes_[caseOptionIndex(option)];
             const QSignalBlocker quiet(box);
             box->setChecked(c.checked(option));
         }
@@ -465,8 +445,7 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::dragColourOut(ColourBox* box)
 {
     const QColor shown = box->colour();
-    const Rgb colour{static_cast<std::uint8_t>(shown.red()), static_cast<std::uint8_t>(shown.green()),
-                     static_cast<std::uint8_t>(shown.blue())};
+    const Rgb colour = toRgb(shown);
     const LetterCase digits =
         editor_.controls().checked(CaseOption::HexNumbersUppercase) ? LetterCase::Upper : LetterCase::Lower;
     auto* drag = new QDrag(box);
@@ -474,10 +453,7 @@ void MainWindow::dragColourOut(ColourBox* box)
     QPixmap chip(24, 24);
     chip.fill(shown);
     drag->setPixmap(chip);
-    auto* lateRelease = new LateDragRelease(this);
-    windowHandle()->installEventFilter(lateRelease);
-    drag->exec(Qt::CopyAction);
-    lateRelease->deleteLater();
+    dragWithoutLateRelease(drag, this, Qt::CopyAction);
 }
 
 void MainWindow::mirrorScroll(Channel channel)
@@ -618,7 +594,7 @@ ColourPickService* MainWindow::colourPickService()
 {
     if (!colourPickService_) {
         colourPickService_ = createColourPickService(this);
-        connect(colourPickService_, &ColourPickService::picked, this, &MainWindow::colourPicked);
+        connect(colourPickService_, &ColourPickService::picked, this, &MainWindow::screenColourPicked);
         connect(colourPickService_, &ColourPickService::unavailable, this, [this](const QString& why) {
             pickAction_->setEnabled(false);
             pickAction_->setStatusTip(why);
@@ -630,7 +606,7 @@ ColourPickService* MainWindow::colourPickService()
 
 void MainWindow::pickColourFromScreen() { colourPickService()->pick(); }
 
-void MainWindow::colourPicked(Rgb colour) { apply(editor_.colourPicked(colour)); }
+void MainWindow::screenColourPicked(Rgb colour) { apply(editor_.screenColourPicked(colour)); }
 
 void MainWindow::showAbout()
 {

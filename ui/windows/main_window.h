@@ -91,7 +91,7 @@ private:
     void showPreviewMenu(QPoint at);
     // Created on first use, so that start-up pays for none of it.
     ColourPickService* colourPickService();
-    void colourPicked(Rgb colour);
+    void screenColourPicked(Rgb colour);
 
     // Paste, drop and open: the colours go in as one step (onto `line` when
     // given) and the note says what was read, under `heading`.
@@ -110,7 +110,7 @@ private:
     std::array<QScrollBar*, 3> scrolls_{};     // RedScroll, GreenScroll, BlueScroll
     std::array<QLabel*, 3> valueLabels_{};     // RedValue, GreenValue, BlueValue
     std::array<QRadioButton*, 5> options_{};   // optBGColor to optActive
-    std::array<QCheckBox*, 2> checks_{};       // Check1, Check2
+    std::array<QCheckBox*, 2> caseBoxes_{};    // Check1, Check2
     std::array<ColourBox*, 16> swatches_{};    // Picture1 to Picture16
     ColourBox* preview_ = nullptr;             // Picture17
     std::array<SampleLabel*, 5> samples_{};    // txt0 to txt4

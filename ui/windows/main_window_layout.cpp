@@ -96,11 +96,11 @@ void MainWindow::createControls()
     }
 
     QGroupBox* codeFrame = frame(client_, "Frame2", tr("HTML Code"), twipsRect(120, 3960, 6015, 975));
-    checks_[0] = placed(new QCheckBox(tr("HTML Code in Uppercase"), codeFrame), "Check1",
+    caseBoxes_[0] = placed(new QCheckBox(tr("HTML Code in Uppercase"), codeFrame), "Check1",
                         twipsRect(240, 240, 2655, 255));
-    checks_[1] = placed(new QCheckBox(tr("HEX Numbers in Uppercase"), codeFrame), "Check2",
+    caseBoxes_[1] = placed(new QCheckBox(tr("HEX Numbers in Uppercase"), codeFrame), "Check2",
                         twipsRect(3120, 240, 2775, 255));
-    for (QCheckBox* check : checks_)
+    for (QCheckBox* check : caseBoxes_)
         check->setFont(captionFont());
     htmlCode_ = placed(new QLineEdit(codeFrame), "txtHTMLCode", twipsRect(120, 600, 5775, 285));
     htmlCode_->setReadOnly(true);

@@ -1,4 +1,4 @@
-#include "ui/platform/x11_focus.h"
+#include "ui/platform/keys_after_modal.h"
 
 #include "ui/platform/x11_connection.h"
 
@@ -55,7 +55,7 @@ RenewedFocusFilter* filter()
 
 } // namespace
 
-void renewX11FocusOn(QWidget* window)
+void giveKeysBackAfterModal(QWidget* window)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window->isVisible())

@@ -1,4 +1,4 @@
-#include "ui/platform/colour_pick_service.h"
+#include "ui/platform/colour_pick_loader.h"
 
 #include "ui/platform/portal_colour_picker.h"
 #include "ui/platform/screen_picker.h"

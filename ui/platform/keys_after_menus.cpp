@@ -1,7 +1,8 @@
-#include "ui/windows/active_window_keeper.h"
+#include "ui/platform/keys_after_menus.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -20,7 +21,20 @@ QWidget* topLevelOf(const QWindow* window)
     return nullptr;
 }
 
-} // namespace
+// Keeps Qt's active window the window that has the keyboard focus.
+class ActiveWindowKeeper : public QObject {
+public:
+    explicit ActiveWindowKeeper(QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void focusWindowChanged();
+    void mend();
+
+    QPointer<QWidget> watchedPopup_;
+};
 
 ActiveWindowKeeper::ActiveWindowKeeper(QObject* parent) : QObject(parent)
 {
@@ -67,6 +81,15 @@ void ActiveWindowKeeper::mend()
     QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(focused);
     QT_WARNING_POP
+}
+
+} // namespace
+
+void keepKeysReachingWindowsAfterMenus(QApplication& app)
+{
+    static QPointer<ActiveWindowKeeper> keeper; // gone with the application it was made for
+    if (!keeper)
+        keeper = new ActiveWindowKeeper(&app);
 }
 
 } // namespace tintwell

@@ -1,4 +1,4 @@
-#include "ui/platform/x11_window_icon.h"
+#include "ui/platform/window_icon.h"
 
 #include "ui/platform/x11_connection.h"
 
@@ -14,7 +14,7 @@
 
 namespace tintwell {
 
-void setX11WindowIcon(QWidget* window)
+void setTintwellIcon(QWidget* window)
 {
     xcb_connection_t* connection = x11Connection();
     // Per size: width, height, then ARGB pixels, each a little-endian 32-bit word.
