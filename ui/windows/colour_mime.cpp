@@ -1,6 +1,6 @@
 #include "ui/windows/colour_mime.h"
 
-#include "colour/hex_code.h"
+#include "ui/widgets/qt_colour.h"
 
 #include <QColor>
 #include <QMimeData>
@@ -65,8 +65,7 @@ QMimeData* colourMimeData(Rgb colour, LetterCase digits)
     mime->setData(xColor, xColorPayload({static_cast<std::uint16_t>(colour.red * 257),
                                          static_cast<std::uint16_t>(colour.green * 257),
                                          static_cast<std::uint16_t>(colour.blue * 257), 0xFFFF}));
-    const HexCode code = hexCode(colour, digits);
-    mime->setText(QString::fromLatin1(code.text().data(), static_cast<qsizetype>(code.text().size())));
+    mime->setText(hexText(colour, digits));
     return mime;
 }
 
