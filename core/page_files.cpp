@@ -25,9 +25,14 @@ bool isCssName(const fs::path& path)
 std::string shownUrl(std::string_view url)
 {
     constexpr std::size_t most = 200;
-    if (url.size() <= most)
-        return "\"" + std::string(url) + "\"";
-    return "\"" + std::string(url.substr(0, most)) + "...\"";
+    std::string shown;
+    shown.reserve(most + 5);
+    shown += '"';
+    shown.append(url.substr(0, most));
+    if (url.size() > most)
+        shown += "...";
+    shown += '"';
+    return shown;
 }
 
 std::string mebibytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
