@@ -40,9 +40,8 @@ bool sameFile(const struct stat& status, const FileIdentity& identity)
            status.st_mtim.tv_sec == identity.modifiedSeconds && status.st_mtim.tv_nsec == identity.modifiedNanoseconds;
 }
 
-// The file on disk is still the one read, to the byte, and may be written;
-// `status` gets what the new file copies from it.
-Failure check(const FileChange& change, struct stat& status)
+// The file on disk is still the one read, to the byte, and may be written.
+Failure checkInto(const FileChange& change, struct stat& status, bool& alreadyThere)
 {
     // The real path was resolved when it was read: a link there now is another file.
     const int fd = ::open(change.realPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
@@ -67,6 +66,7 @@ Failure check(const FileChange& change, struct stat& status)
     }
     if (now.identity != change.asRead)
         return changed;
+    alreadyThere = now.bytes == change.bytes;
     if (::faccessat(AT_FDCWD, change.realPath.c_str(), W_OK, AT_EACCESS) != 0) {
         if (errno == EROFS)
             return {WriteProblem::ReadOnlyDisk, "the disk it is on is read-only"};
@@ -74,6 +74,19 @@ Failure check(const FileChange& change, struct stat& status)
             return {WriteProblem::ReadOnlyFile, "it is read-only"};
     }
     return {};
+}
+
+struct Checked {
+    Failure failure;
+    struct stat status{}; // what the new file copies from the old
+    bool alreadyThere = false; // it holds the new bytes already, so it is left alone
+};
+
+Checked check(const FileChange& change)
+{
+    Checked checked;
+    checked.failure = checkInto(change, checked.status, checked.alreadyThere);
+    return checked;
 }
 
 Failure writeAll(int fd, std::string_view bytes)
@@ -163,16 +176,20 @@ WriteResult failed(const FileChange& change, Failure failure, std::size_t replac
 
 WriteResult writeFiles(std::span<const FileChange> changes)
 {
-    std::vector<struct stat> old(changes.size());
-    for (std::size_t n = 0; n < changes.size(); ++n)
-        if (Failure failure = check(changes[n], old[n]); failure.problem != WriteProblem::None)
-            return failed(changes[n], std::move(failure));
+    std::vector<Checked> old;
+    old.reserve(changes.size());
+    for (const FileChange& change : changes)
+        if (Checked& checked = old.emplace_back(check(change)); checked.failure.problem != WriteProblem::None)
+            return failed(change, std::move(checked.failure));
 
     Temporaries temporaries;
-    for (std::size_t n = 0; n < changes.size(); ++n)
-        if (Failure failure = writeNewFile(changes[n], old[n], temporaries.add());
-            failure.problem != WriteProblem::None)
+    for (std::size_t n = 0; n < changes.size(); ++n) {
+        std::string& temporary = temporaries.add();
+        if (old[n].alreadyThere)
+            continue;
+        if (Failure failure = writeNewFile(changes[n], old[n].status, temporary); failure.problem != WriteProblem::None)
             return failed(changes[n], std::move(failure));
+    }
 
     // Once more just before the renames, which narrows the time another
     // program's change could be lost in to the renames themselves.
@@ -186,6 +203,8 @@ WriteResult writeFiles(std::span<const FileChange> changes)
 
     std::set<fs::path> folders;
     for (std::size_t n = 0; n < changes.size(); ++n) {
+        if (old[n].alreadyThere)
+            continue;
         if (::rename(temporaries[n].c_str(), changes[n].realPath.c_str()) != 0)
             return failed(changes[n],
                           {WriteProblem::RenameFailed, writeFailure(errno, "the new file cannot replace it").reason}, n);

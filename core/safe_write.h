@@ -40,8 +40,9 @@ struct WriteResult {
     // Why, in English, to follow "it" in a sentence about the file ("it was
     // changed since it was read"); empty when all were written.
     std::string reason;
-    // How many of the changes, from the first, replaced their files: all of
-    // them when there was no problem, none for any problem but RenameFailed.
+    // How many of the changes, from the first, have their new bytes on disk:
+    // all of them when there was no problem, none for any problem but
+    // RenameFailed. A file that held its new bytes already is left as it is.
     std::size_t replaced = 0;
 
     bool ok() const { return problem == WriteProblem::None; }

@@ -58,6 +58,9 @@ fs::path siteFolderFor(const fs::path& pageFolder, const std::vector<fs::path>& 
 
 std::optional<fs::path> pathInside(const fs::path& path, const fs::path& folder)
 {
+    // No folder, as when the site folder could not be resolved, holds nothing.
+    if (folder.empty())
+        return std::nullopt;
     auto part = path.begin();
     for (auto want = folder.begin(); want != folder.end(); ++want, ++part) {
         // A folder written with a trailing '/' ends in an empty part.

@@ -137,7 +137,7 @@ void skipOrExpect(const std::string& line, const std::string& expected)
     EXPECT_EQ(line, expected);
 }
 
-TEST(SafeWriteTest, BothFilesAreWrittenKeepingModeOwnerAndLinks)
+TEST(SafeWriteTest, TheFilesAreWrittenKeepingModeOwnerAndLinks)
 {
     TempFolder temp;
     const fs::path page = temp.write("site/index.html", "<body bgcolor=red>");
@@ -149,10 +149,15 @@ TEST(SafeWriteTest, BothFilesAreWrittenKeepingModeOwnerAndLinks)
         ASSERT_EQ(::chown(page.c_str(), 65534, 65534), 0);
     }
 
+    const fs::path same = temp.write("site/same.css", "a { color: red }");
+    const std::uint64_t sameInode = readFileBytes(same).identity.inode;
+
     const FileChange changes[] = {changeOf(page, "<body bgcolor=blue>"),
-                                  changeOf(temp / "site/css/current.css", "body { color: navy }")};
+                                  changeOf(temp / "site/css/current.css", "body { color: navy }"),
+                                  changeOf(same, "a { color: red }")};
     const WriteResult result = writeFiles(changes);
-    EXPECT_EQ(described(result), "None (2 replaced)");
+    EXPECT_EQ(described(result), "None (3 replaced)");
+    EXPECT_EQ(readFileBytes(same).identity.inode, sameInode) << "a file that needs no change is left as it is";
     EXPECT_EQ(readAll(page), "<body bgcolor=blue>");
     EXPECT_EQ(readAll(sheet), "body { color: navy }");
     EXPECT_TRUE(fs::is_symlink(temp / "site/css/current.css"));
