@@ -37,8 +37,8 @@ OfferReading readOffer(const Offer& offer)
 
     OfferReading read;
     if (offer.text) {
-        if (offer.text->size() > mostOfferedBytes) {
-            read.problem = FileProblem::TooLarge;
+        if (offer.text->size() > mostFileBytes) {
+            read.problem = ReadProblem::TooLarge;
             read.reason = "it is more than 16 MiB of text";
             return read;
         }

@@ -4,7 +4,7 @@
 // and an open each become an Offer, and the core reads it into one reading.
 // The window only unpacks the clipboard, the drop or the command line.
 
-#include "core/page_file.h"
+#include "core/file_bytes.h"
 #include "html/colour_reading.h"
 
 #include <cstdint>
@@ -32,15 +32,15 @@ struct Offer {
 struct OfferReading {
     ColourReading reading;
     // Why nothing was read; the reading is then empty.
-    FileProblem problem = FileProblem::None;
+    ReadProblem problem = ReadProblem::None;
     std::string reason; // for the user: "it is a folder"
     std::filesystem::path file; // the file read, if one was
 
-    bool refused() const { return problem != FileProblem::None; }
+    bool refused() const { return problem != ReadProblem::None; }
 };
 
 // A file first, then text, then application/x-color: the first that names
-// a colour is the reading. Text over mostOfferedBytes is refused as a file is.
+// a colour is the reading. Text over mostFileBytes is refused as a file is.
 OfferReading readOffer(const Offer& offer);
 
 // For the user: what was read, one line a colour, or why nothing changes.

@@ -1,7 +1,6 @@
 // Undo and redo: which user actions are one step, and that a step's undo
 // brings back every control and the editor's state exactly.
 #include "core/editor.h"
-#include "core/page_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-// What the user offers (a file, text, application/x-color) and how a file is
-// read: every kind of file that is not a readable page gets its reason, at once.
+// What the user offers (a file, text, application/x-color), read through the
+// one entry: which part is read, and a refused file's reason passed on.
 #include "core/offer.h"
-#include "core/page_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PageFileTest : public testing::Test {
+class OfferTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,7 +42,7 @@ OfferReading opened(const fs::path& path)
     return readOffer(offer);
 }
 
-TEST_F(PageFileTest, APageIsReadAsAPasteIs)
+TEST_F(OfferTest, APageIsReadAsAPasteIs)
 {
     const OfferReading read = opened(write("page.html", "<html><body bgcolor=fff text=\"#102030\">hi"));
     EXPECT_FALSE(read.refused());
@@ -51,71 +50,29 @@ TEST_F(PageFileTest, APageIsReadAsAPasteIs)
     EXPECT_EQ(read.reading.page[1], (Rgb{0x10, 0x20, 0x30}));
 }
 
-TEST_F(PageFileTest, EveryFileThatIsNoPageSaysWhy)
+TEST_F(OfferTest, AFileThatIsNoPageSaysWhyAndChangesNothing)
 {
     fs::create_directory(dir_ / "folder");
-    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-    fs::create_symlink(dir_ / "loop-b", dir_ / "loop-a");
-    fs::create_symlink(dir_ / "loop-a", dir_ / "loop-b");
     const struct {
         fs::path path;
-        const char* reason;
+        ReadProblem problem;
+        const char* note;
     } rows[] = {
-        {dir_ / "folder", "it is a folder"},
-        {dir_ / "fifo", "it is a named pipe, not a file"},
-        {"/dev/zero", "it is a device, not a file"},
-        {dir_ / "missing.html", "there is no such file"},
-        {dir_ / "loop-a", "its symbolic links go round in a loop"},
-        // A regular file whose reading fails, even for root.
-        {"/proc/self/mem", "it cannot be read: Input/output error"},
+        {dir_ / "folder", ReadProblem::Folder, "it is a folder; nothing changes"},
+        {"/dev/zero", ReadProblem::Device, "it is a device, not a file; nothing changes"},
+        {dir_ / "missing.html", ReadProblem::NoSuchFile, "there is no such file; nothing changes"},
     };
     for (const auto& row : rows) {
         const OfferReading read = opened(row.path);
-        EXPECT_EQ(read.problem, FileProblem::Unreadable) << row.path;
-        EXPECT_EQ(read.reason, row.reason) << row.path;
+        EXPECT_EQ(read.problem, row.problem) << row.path;
+        EXPECT_EQ(describe(read), row.note) << row.path;
         EXPECT_FALSE(read.reading.changesAnything()) << row.path;
     }
 }
 
-TEST_F(PageFileTest, AFileDeletedWhileItIsReadIsRefused)
-{
-    const fs::path path = write("going.css", "body { background: red }");
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    fs::remove(path);
-    const FileBytes file = readFileBytes(fd);
-    EXPECT_EQ(file.problem, FileProblem::Unreadable);
-    EXPECT_EQ(file.reason, "it was deleted while it was being read");
-    EXPECT_EQ(file.bytes, "");
-}
-
-TEST_F(PageFileTest, SixteenMebibytesAreReadAndOneByteMoreIsRefused)
-{
-    std::string page = "<body bgcolor=navy>";
-    page.resize(mostOfferedBytes, ' ');
-    EXPECT_EQ(opened(write("full.html", page)).reading.page[0], (Rgb{0, 0, 128}));
-    page += ' ';
-    const OfferReading over = opened(write("over.html", page));
-    EXPECT_EQ(over.problem, FileProblem::TooLarge);
-    EXPECT_EQ(over.reason, "it is larger than 16 MiB");
-    EXPECT_FALSE(over.reading.changesAnything());
-}
-
-TEST_F(PageFileTest, AFileOfAnySizeIsReadWhole)
-{
-    // Past the first guess of its size, as a file that grows while it is read.
-    std::string bytes(300000, 'x');
-    for (std::size_t i = 0; i < bytes.size(); i += 7)
-        bytes[i] = static_cast<char>('a' + i % 26);
-    const int fd = ::open(write("grown.css", bytes).c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    std::ofstream(dir_ / "grown.css", std::ios::binary | std::ios::app) << "tail";
-    EXPECT_EQ(readFileBytes(fd).bytes, bytes + "tail");
-}
-
 // Which part of an offer is read: a page file first, then text, then
 // application/x-color, each only when the one before names no colour.
-TEST_F(PageFileTest, AnOfferIsReadFileFirstThenTextThenXColor)
+TEST_F(OfferTest, AnOfferIsReadFileFirstThenTextThenXColor)
 {
     const std::string navyXColor("\x00\x00\x00\x00\x80\x80\xff\xff", 8);
     const fs::path page = write("page.HTM", "<body bgcolor=lime>");
@@ -145,12 +102,12 @@ TEST_F(PageFileTest, AnOfferIsReadFileFirstThenTextThenXColor)
     }
 }
 
-TEST_F(PageFileTest, TextOverTheLimitIsRefusedWhole)
+TEST_F(OfferTest, TextOverTheLimitIsRefusedWhole)
 {
     Offer offer;
-    offer.text = "<body bgcolor=navy>" + std::string(mostOfferedBytes, ' ');
+    offer.text = "<body bgcolor=navy>" + std::string(mostFileBytes, ' ');
     const OfferReading read = readOffer(offer);
-    EXPECT_EQ(read.problem, FileProblem::TooLarge);
+    EXPECT_EQ(read.problem, ReadProblem::TooLarge);
     EXPECT_EQ(describe(read), "it is more than 16 MiB of text; nothing changes");
     EXPECT_FALSE(read.reading.changesAnything());
 }
