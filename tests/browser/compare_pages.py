@@ -208,7 +208,7 @@ def end_with_parent():
     ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG, kept across exec
 
 
-def start_chromium(profile):
+def start_chromium(profile, extra_args=()):
     argv = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             f"--user-data-dir={profile}", "--remote-debugging-port=0",
@@ -216,6 +216,7 @@ def start_chromium(profile):
             "--force-device-scale-factor=1"]
     if os.geteuid() == 0:
         argv.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    argv += list(extra_args)
     log = open(os.path.join(profile, "chromium.log"), "wb")
     # Started before any thread of ours, as preexec_fn needs.
     return subprocess.Popen(argv + ["about:blank"], stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
@@ -243,7 +244,7 @@ def devtools_address(browser, profile):
 
 
 @contextlib.contextmanager
-def served_chromium(site, out):
+def served_chromium(site, out, extra_args=()):
     """A loopback server for the folder `site` (an ordinary origin, as on the
     web) and a headless Chromium with its profile in `out`, driven over
     DevTools: yields the DevTools client and the server's address."""
@@ -252,7 +253,7 @@ def served_chromium(site, out):
             pass
 
     profile = tempfile.mkdtemp(prefix="tintwell-chromium-", dir=out)
-    browser = start_chromium(profile)
+    browser = start_chromium(profile, extra_args)
     server = None
     try:
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))

@@ -16,14 +16,14 @@ Exit status 0 when all are equal, 1 when any differs, 2 on a fault.
 """
 
 import argparse
-import base64
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare_pages import decode_png, run, served_chromium  # noqa: E402
+from compare_pages import run, served_chromium  # noqa: E402
+from probing import centre, held_down, pixel  # noqa: E402
 
 # The probes: no colour of their own; their borders are currentcolor. #cal is
 # a visited link whose colour says when the renderer knows it is visited.
@@ -152,19 +152,6 @@ def page_of(kind, text, n):
     return f"<!DOCTYPE html><html><head>{HEAD}</head>{text}{probes}</html>"
 
 
-def pixel(tools, x, y):
-    shot = tools.call("Page.captureScreenshot", format="png",
-                      clip={"x": x, "y": y, "width": 1, "height": 1, "scale": 1})
-    _, _, lines = decode_png(base64.b64decode(shot["data"]))
-    return lines[0][0:3].hex()
-
-
-def centre(tools, element):
-    return tools.call("Runtime.evaluate", returnByValue=True, expression=(
-        f"(r => [r.left + r.width / 2, r.top + r.height / 2])"
-        f"(document.getElementById('{element}').getBoundingClientRect())"))["result"]["value"]
-
-
 def painted(tools, url):
     """background, text, link, visited link, active link as Chromium paints them."""
     tools.navigate(url)
@@ -174,15 +161,8 @@ def painted(tools, url):
         if time.monotonic() > deadline:
             raise RuntimeError("the visited link was never painted as visited")
         time.sleep(0.05)
-    x, y = centre(tools, "x")
-    tools.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-    tools.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
-    tools.call("Runtime.evaluate", awaitPromise=True, expression=(
-        "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))"))
-    colours = [pixel(tools, 1, 1)] + [pixel(tools, *centre(tools, e)) for e in ("t", "l", "v", "x")]
-    tools.call("Input.dispatchMouseEvent", type="mouseMoved", x=1, y=1)
-    tools.call("Input.dispatchMouseEvent", type="mouseReleased", x=1, y=1, button="left", clickCount=1)
-    return colours
+    with held_down(tools, "x"):
+        return [pixel(tools, 1, 1)] + [pixel(tools, *centre(tools, e)) for e in ("t", "l", "v", "x")]
 
 
 def main():
