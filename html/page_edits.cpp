@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <tuple>
 
 namespace tintwell {
@@ -156,7 +158,9 @@ private:
             return;
         }
         const std::string_view eol = lineEndOf(texts_[place.ruleText].bytes);
-        std::string text(place.ruleClosed ? "" : "}");
+        // A rule the sheet ends inside is closed once, before the first rule added after it.
+        const bool close = !place.ruleClosed && !std::exchange(closed_[place.ruleText][place.ruleEnd], true);
+        std::string text(close ? "}" : "");
         text += eol;
         text += ruleFor(slot, colours_[slot], place.important);
         text += " /* the " + std::string(slotNames[slot]) + "'s own colour: the rule above gives it another's */";
@@ -231,6 +235,7 @@ private:
     std::span<const PageText> texts_;
     const PageColours& colours_;
     std::vector<TextEdit> edits_;
+    std::map<std::size_t, std::map<std::size_t, bool>> closed_;
     std::string problem_;
 };
 

@@ -125,8 +125,10 @@ public:
             return;
         }
         if (lone->hasFallback) {
-            follow(value.substr(lone->fallbackBegin, lone->fallbackEnd - lone->fallbackBegin), text,
-                   valueBegin + lone->fallbackBegin, element, place, path, winner, depth + 1);
+            const std::string_view fallback =
+                trimAsciiWhitespace(value.substr(lone->fallbackBegin, lone->fallbackEnd - lone->fallbackBegin));
+            follow(fallback, text, valueBegin + static_cast<std::size_t>(fallback.data() - value.data()), element,
+                   place, path, winner, depth + 1);
             return;
         }
         replaceAll();
