@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 #include <tuple>
 
@@ -49,10 +50,14 @@ std::string ruleFor(std::size_t slot, Rgb colour, bool important)
 
 class Writer {
 public:
-    Writer(const PageModel& model, std::span<const PageText> texts, const PageColours& colours)
-        : model_(model), texts_(texts), colours_(colours)
+    Writer(const PageModel& model, std::span<const PageText> texts, const PageColours& colours,
+           bool newStyleElement)
+        : model_(model), texts_(texts), colours_(colours), newStyleElement_(newStyleElement)
     {
     }
+
+    // Where the added <style> element's CSS stands, when one was added.
+    std::optional<TextEdit> addedStyleElement() const { return added_; }
 
     PageEdits write()
     {
@@ -210,30 +215,37 @@ private:
         for (const StyleElementSpan& style : scanned.parts.styleElements)
             if (style.forScreen && style.begin < headLimit)
                 last = &style;
-        if (last) {
+        if (last && !newStyleElement_) {
             const bool ended = last->end > last->begin && (page[last->end - 1] == '\n' || page[last->end - 1] == '\r');
             edit(0, last->end, last->end, (ended ? "" : std::string(eol)) + rules);
             return;
         }
         const std::string element = "<style>" + std::string(eol) + rules + "</style>" + std::string(eol);
+        std::size_t at = page.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+        std::string before;
         if (layout.headEndTag) {
-            edit(0, *layout.headEndTag, *layout.headEndTag, element);
+            at = *layout.headEndTag;
         } else if (layout.headStartTagEnd) {
-            edit(0, *layout.headStartTagEnd, *layout.headStartTagEnd, std::string(eol) + element);
+            at = *layout.headStartTagEnd;
+            before = eol;
         } else if (layout.htmlStartTagEnd &&
                    (!layout.firstBodyTag || *layout.htmlStartTagEnd <= *layout.firstBodyTag)) {
-            edit(0, *layout.htmlStartTagEnd, *layout.htmlStartTagEnd, std::string(eol) + element);
+            at = *layout.htmlStartTagEnd;
+            before = eol;
         } else if (layout.doctypeEnd) {
-            edit(0, *layout.doctypeEnd, *layout.doctypeEnd, std::string(eol) + element);
-        } else {
-            const std::size_t at = page.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-            edit(0, at, at, element);
+            at = *layout.doctypeEnd;
+            before = eol;
         }
+        edit(0, at, at, before + element);
+        // Its CSS, for reading the page back: from after "<style>" and the line break to "</style>".
+        added_ = TextEdit{0, at, at + before.size() + 7 + eol.size(), std::string(eol) + rules};
     }
 
     const PageModel& model_;
     std::span<const PageText> texts_;
     const PageColours& colours_;
+    bool newStyleElement_ = false;
+    std::optional<TextEdit> added_;
     std::vector<TextEdit> edits_;
     std::map<std::size_t, std::map<std::size_t, bool>> closed_;
     std::string problem_;
@@ -241,9 +253,76 @@ private:
 
 } // namespace
 
-PageEdits pageEdits(const PageModel& model, std::span<const PageText> texts, const PageColours& colours)
+namespace {
+
+// Where an offset of a text moves to once its edits are made; an insertion
+// at the offset itself stands before it when `after`.
+std::size_t moved(std::size_t offset, std::span<const TextEdit> edits, std::size_t text, bool after)
 {
-    return Writer(model, texts, colours).write();
+    std::size_t to = offset;
+    for (const TextEdit& edit : edits) {
+        if (edit.text != text)
+            continue;
+        if (edit.end < offset || (edit.end == offset && (edit.begin < offset || after)))
+            to = to + edit.replacement.size() - (edit.end - edit.begin);
+    }
+    return to;
+}
+
+// The edits read back as the colours chosen: nothing in the page (an open
+// comment or block at a sheet's end, say) swallows what went in.
+bool readsBack(std::span<const PageText> texts, std::span<const CascadeEntry> entries, const PageEdits& edits,
+               const std::optional<TextEdit>& addedStyle, const PageColours& colours)
+{
+    std::vector<std::string> bytes;
+    std::vector<PageText> written;
+    for (std::size_t n = 0; n < texts.size(); ++n)
+        bytes.push_back(applyEdits(texts[n].bytes, edits.edits, n));
+    for (std::size_t n = 0; n < texts.size(); ++n)
+        written.push_back({texts[n].name, texts[n].kind, bytes[n]});
+    std::vector<CascadeEntry> after;
+    bool placed = !addedStyle;
+    for (const CascadeEntry& entry : entries) {
+        if (!placed && entry.text == 0 && entry.begin >= addedStyle->begin) {
+            after.push_back({0, addedStyle->end, addedStyle->end + addedStyle->replacement.size()});
+            placed = true;
+        }
+        after.push_back({entry.text, moved(entry.begin, edits.edits, entry.text, false),
+                         moved(entry.end, edits.edits, entry.text, true)});
+    }
+    if (!placed)
+        after.push_back({0, addedStyle->end, addedStyle->end + addedStyle->replacement.size()});
+    if (addedStyle) // its own offsets were before the edits: move those made before it
+        for (CascadeEntry& entry : after)
+            if (entry.text == 0 && entry.begin == addedStyle->end) {
+                const std::size_t shift = moved(addedStyle->begin, edits.edits, 0, false) - addedStyle->begin;
+                entry.begin += shift;
+                entry.end += shift;
+            }
+    const PageModel again = buildPageModel(written, after);
+    for (std::size_t slot = 0; slot < 5; ++slot)
+        if (again.reading.page[slot] != colours[slot])
+            return false;
+    return true;
+}
+
+} // namespace
+
+PageEdits pageEdits(const PageModel& model, std::span<const PageText> texts, std::span<const CascadeEntry> entries,
+                    const PageColours& colours)
+{
+    for (bool newStyleElement : {false, true}) {
+        Writer writer(model, texts, colours, newStyleElement);
+        PageEdits edits = writer.write();
+        if (edits.outcome != PageEdits::Outcome::Written)
+            return edits;
+        if (readsBack(texts, entries, edits, writer.addedStyleElement(), colours))
+            return edits;
+    }
+    PageEdits refused;
+    refused.outcome = PageEdits::Outcome::NotWritable;
+    refused.why = "the page would not read back as the colours chosen (a sheet ends inside a comment or a rule?)";
+    return refused;
 }
 
 std::string applyEdits(std::string_view bytes, std::span<const TextEdit> edits, std::size_t text)

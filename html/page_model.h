@@ -157,7 +157,11 @@ struct PageEdits {
 
 // The edits that write `colours` into the places of `model`, adding what no
 // place decides and rules where one place decides colours now chosen apart.
-PageEdits pageEdits(const PageModel& model, std::span<const PageText> texts, const PageColours& colours);
+// The page is read back with the edits made (the entries moved with them)
+// before they are given: edits that would not read back as `colours` are
+// none (NotWritable).
+PageEdits pageEdits(const PageModel& model, std::span<const PageText> texts, std::span<const CascadeEntry> entries,
+                    const PageColours& colours);
 
 // A text's bytes with its edits (those for `text`) made.
 std::string applyEdits(std::string_view bytes, std::span<const TextEdit> edits, std::size_t text);

@@ -99,7 +99,7 @@ TEST_P(PageRoundTrip, WritesTheChosenColoursAndNothingElse)
     for (std::size_t slot = 0; slot < row.places.size(); ++slot)
         EXPECT_EQ(static_cast<int>(model.places[slot].kind), static_cast<int>(row.places[slot])) << "slot " << slot;
 
-    const PageEdits edits = pageEdits(model, texts, row.colours);
+    const PageEdits edits = pageEdits(model, texts, entriesOf(texts), row.colours);
     ASSERT_NE(edits.outcome, PageEdits::Outcome::NotWritable) << edits.why;
     std::vector<std::string> after;
     std::vector<PageText> written;
@@ -115,7 +115,7 @@ TEST_P(PageRoundTrip, WritesTheChosenColoursAndNothingElse)
     for (const std::string& part : row.written)
         EXPECT_NE(joined.find(part), std::string::npos) << "no `" << part << "` in\n" << joined;
     // Written once, the page has its colours: writing again changes nothing.
-    EXPECT_EQ(pageEdits(again, written, row.colours).outcome, PageEdits::Outcome::Unchanged) << joined;
+    EXPECT_EQ(pageEdits(again, written, entriesOf(written), row.colours).outcome, PageEdits::Outcome::Unchanged) << joined;
 }
 
 const RoundTripRow roundTripRows[] = {
@@ -201,6 +201,8 @@ const RoundTripRow roundTripRows[] = {
      {"/*css*/ body { color: #405060 }\nbody { background-color: #102030; }\n"}},
     {"LoneStyleSheetWithCrLf", "/*css*/\r\na { color: red }\r\n", "", linksAlike, {},
      {"a { color: #224466 }\r\nbody { background-color: #FFFFFF; }\r\nbody { color: #111111; }\r\n"}},
+    {"SheetEndingInACommentGetsAStyleElement", "<head><style>a { color: red } /* open</style></head>", "", apart, {},
+     {"/* open</style><style>\nbody { background-color: #102030; }"}},
     {"UnclosedRuleClosedBeforeTheOwnRule", "<style>a { color: red", "", apart, {},
      {"#708090}\na:visited { color: #A0B0C0; } /* the visited link's own colour: the rule above gives it another's */\n"
       "a:active"}},
@@ -352,12 +354,12 @@ TEST(PageEditsRefused, WhereATextWouldBeDamaged)
     const std::string utf16("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
     const PageText texts[] = {{"page.html", TextKind::Html, utf16}};
     const PageModel model = buildPageModel(texts, entriesOf(texts));
-    EXPECT_EQ(pageEdits(model, texts, apart).outcome, PageEdits::Outcome::NotWritable);
+    EXPECT_EQ(pageEdits(model, texts, entriesOf(texts), apart).outcome, PageEdits::Outcome::NotWritable);
     const std::string referenced = "<body style=\"color:&#x72;ed\">";
     const PageModel withReference = buildPageModel(referenced, TextKind::Html);
     EXPECT_EQ(coloursOf(withReference.reading), "-,#FF0000,-,-,-");
     const PageText page[] = {{"page.html", TextKind::Html, referenced}};
-    EXPECT_EQ(pageEdits(withReference, page, apart).outcome, PageEdits::Outcome::NotWritable);
+    EXPECT_EQ(pageEdits(withReference, page, entriesOf(page), apart).outcome, PageEdits::Outcome::NotWritable);
 }
 
 } // namespace
