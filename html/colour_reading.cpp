@@ -1,9 +1,8 @@
 #include "html/colour_reading.h"
 
-#include "html/css_cascade.h"
+#include "html/page_reading.h"
+#include "html/printable_text.h"
 #include "html/css_colour.h"
-#include "html/legacy_colour.h"
-#include "html/page_scan.h"
 #include "html/utf8.h"
 
 #include <algorithm>
@@ -14,50 +13,25 @@
 namespace tintwell {
 namespace {
 
-constexpr std::size_t mostSourceCharacters = 60;
-
-// A text fit to show: controls as blanks, broken UTF-8 as U+FFFD, long runs
-// of blanks as one, and cut after mostSourceCharacters characters.
-std::string printable(std::string_view text)
+std::optional<Rgb> bareHexCode(std::string_view text)
 {
-    std::string out;
-    Utf8Decoder decoder(text);
-    std::size_t characters = 0;
-    bool blank = false;
-    for (char32_t c = decoder.next(); c != Utf8Decoder::end; c = decoder.next()) {
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
-            c = ' ';
-        if (c == ' ' && blank)
-            continue;
-        blank = c == ' ';
-        if (characters == mostSourceCharacters) {
-            out += "\xE2\x80\xA6"; // …
-            break;
-        }
-        ++characters;
-        char bytes[4];
-        int n = 0;
-        if (c < 0x80) {
-            bytes[n++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[n++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes[n++] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        out.append(bytes, static_cast<std::size_t>(n));
-    }
-    return out;
+    if ((text.size() != 3 && text.size() != 6) ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return isHexDigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    auto digit = [&](std::size_t at) { return hexValue(static_cast<unsigned char>(text[at])); };
+    auto channel = [&](std::size_t n) {
+        return static_cast<std::uint8_t>(text.size() == 3 ? digit(n) * 17 : digit(2 * n) * 16 + digit(2 * n + 1));
+    };
+    return Rgb{channel(0), channel(1), channel(2)};
 }
 
-LeftBecause leftBecause(CssColour::Kind kind)
+constexpr std::string_view slotNames[] = {"background", "text", "link", "visited link", "active link"};
+
+std::string hexOf(Rgb colour) { return std::string(hexCode(colour, LetterCase::Upper).text()); }
+
+} // namespace
+
+static LeftBecause leftBecause(CssColour::Kind kind)
 {
     switch (kind) {
     case CssColour::Kind::Opaque: return LeftBecause::Nothing;
@@ -85,45 +59,6 @@ void take(ColourReading& reading, ReadNote note)
     reading.notes.push_back(std::move(note));
 }
 
-// The tag's attributes give way to any CSS for the same colour: they are
-// presentational hints, below every author rule.
-void takeWinners(ColourReading& reading, const CssCascade& cascade, const PageParts* parts)
-{
-    for (std::size_t slot = 0; slot < 5; ++slot) {
-        const CssWinner& winner = cascade.winners()[slot];
-        if (winner.found) {
-            take(reading, cssNote(slot, winner.colour,
-                                  winner.inlineStyle ? ReadFrom::StyleAttribute : ReadFrom::StyleRule,
-                                  winner.declaration));
-        } else if (parts && parts->colourAttributes[slot]) {
-            const std::string& value = *parts->colourAttributes[slot];
-            const std::optional<Rgb> colour = parseLegacyColour(value);
-            LeftBecause left = LeftBecause::Nothing;
-            if (!colour)
-                left = value.empty() ? LeftBecause::EmptyValue : LeftBecause::Transparent;
-            take(reading, {slot, colour, ReadFrom::TagAttribute, left, printable(value)});
-        }
-    }
-}
-
-std::optional<Rgb> bareHexCode(std::string_view text)
-{
-    if ((text.size() != 3 && text.size() != 6) ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return isHexDigit(static_cast<unsigned char>(c)); }))
-        return std::nullopt;
-    auto digit = [&](std::size_t at) { return hexValue(static_cast<unsigned char>(text[at])); };
-    auto channel = [&](std::size_t n) {
-        return static_cast<std::uint8_t>(text.size() == 3 ? digit(n) * 17 : digit(2 * n) * 16 + digit(2 * n + 1));
-    };
-    return Rgb{channel(0), channel(1), channel(2)};
-}
-
-constexpr std::string_view slotNames[] = {"background", "text", "link", "visited link", "active link"};
-
-std::string hexOf(Rgb colour) { return std::string(hexCode(colour, LetterCase::Upper).text()); }
-
-} // namespace
-
 bool ColourReading::changesAnything() const
 {
     return edited.has_value() || std::any_of(page.begin(), page.end(), [](const auto& c) { return c.has_value(); });
@@ -142,25 +77,10 @@ PageColours ColourReading::appliedTo(const PageColours& now, std::size_t editedS
 
 ColourReading readColourText(std::string_view text)
 {
-    ColourReading reading;
-    const PageParts parts = scanPage(text);
-    if (parts.bodyTag || parts.styleElement) {
-        reading.kind = ReadKind::Page;
-        CssCascade cascade;
-        for (std::string_view sheet : parts.styleSheets)
-            cascade.addStyleSheet(sheet);
-        if (parts.styleAttribute)
-            cascade.addInlineStyle(*parts.styleAttribute);
-        takeWinners(reading, cascade, &parts);
+    // A page or CSS rules: the page model's own reading.
+    ColourReading reading = readPageColours(text);
+    if (reading.kind != ReadKind::Nothing)
         return reading;
-    }
-    CssCascade cascade;
-    cascade.addStyleSheet(text);
-    if (cascade.declarationsRead() > 0) {
-        reading.kind = ReadKind::CssRules;
-        takeWinners(reading, cascade, nullptr);
-        return reading;
-    }
     const std::string_view trimmed = trimAsciiWhitespace(text);
     if (const auto hex = bareHexCode(trimmed)) {
         reading.kind = ReadKind::OneColour;

@@ -374,16 +374,17 @@ CssColour parseCssColour(std::string_view value)
     return colour;
 }
 
-CssColour parseBackgroundColour(std::string_view value)
+CssColour parseBackgroundColour(std::string_view value) { return readBackgroundColour(value).colour; }
+
+BackgroundColour readBackgroundColour(std::string_view value)
 {
     if (substitutes(value))
-        return unresolved;
+        return {unresolved};
     CssTokenizer tokens(value);
     CssToken t = nextSolid(tokens);
     if (t.type == Type::Ident && isWideKeyword(tokens.nameOf(t)))
-        return nextSolid(tokens).type == Type::End ? unresolved : invalid;
-    CssColour found{Kind::Transparent, {}};
-    bool seen = false;
+        return {nextSolid(tokens).type == Type::End ? unresolved : invalid};
+    BackgroundColour found{{Kind::Transparent, {}}};
     bool laterLayer = false; // a colour is allowed in the last layer only
     for (; t.type != Type::End; t = nextSolid(tokens)) {
         const bool colourish =
@@ -391,7 +392,7 @@ CssColour parseBackgroundColour(std::string_view value)
             (t.type == Type::Function && (isOneOf(tokens.nameOf(t), {"rgb", "rgba", "hsl", "hsla", "hwb"}) ||
                                           isOtherColourFunction(tokens.nameOf(t))));
         if (t.type == Type::Comma) {
-            if (seen)
+            if (found.component)
                 laterLayer = true;
             continue;
         }
@@ -400,16 +401,17 @@ CssColour parseBackgroundColour(std::string_view value)
                 skipFunction(tokens);
             else if (t.type == Type::OpenParen || t.type == Type::OpenSquare || t.type == Type::OpenCurly ||
                      t.type == Type::BadString || t.type == Type::BadUrl || t.type == Type::CloseCurly)
-                return invalid;
+                return {invalid};
             continue;
         }
         const CssColour colour = readComponent(tokens, t);
-        if (colour.kind == Kind::Invalid || seen)
-            return invalid;
-        found = colour;
-        seen = true;
+        if (colour.kind == Kind::Invalid || found.component)
+            return {invalid};
+        found = {colour, true, t.begin, tokens.position()};
     }
-    return laterLayer ? invalid : found;
+    return laterLayer ? BackgroundColour{invalid} : found;
 }
+
+bool holdsSubstitution(std::string_view value) { return substitutes(value); }
 
 } // namespace tintwell

@@ -2,6 +2,7 @@
 
 #include "colour/rgb.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,5 +29,17 @@ CssColour parseCssColour(std::string_view value);
 // The colour that a value of the `background` shorthand sets; Transparent,
 // its initial value, when the value names none.
 CssColour parseBackgroundColour(std::string_view value);
+
+// The same, with where the colour stands in the value when it names one.
+struct BackgroundColour {
+    CssColour colour;
+    bool component = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+BackgroundColour readBackgroundColour(std::string_view value);
+
+// Whether a value holds var(), env() or attr(): known only once substituted.
+bool holdsSubstitution(std::string_view value);
 
 } // namespace tintwell

@@ -33,6 +33,8 @@ public:
     explicit CssTokenizer(std::string_view text) : text_(text) {}
     CssToken next();
     std::string_view text() const { return text_; }
+    // Where the next token starts (or a comment before it).
+    std::size_t position() const { return pos_; }
     std::string_view nameOf(const CssToken& token) const
     {
         return text_.substr(token.nameBegin, token.nameEnd - token.nameBegin);
@@ -57,6 +59,10 @@ private:
 
 // A CSS name as written with its escapes decoded, as UTF-8.
 std::string decodeCssName(std::string_view written);
+
+// A custom property's name as written, escapes decoded to UTF-8: such
+// names are compared exactly, case and all.
+std::string decodeCustomName(std::string_view written);
 
 // Whether a CSS name as written (escapes and all) is `lowerWord`, ignoring ASCII case.
 bool cssNameIs(std::string_view written, std::string_view lowerWord);

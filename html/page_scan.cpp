@@ -118,7 +118,48 @@ std::string decodeValue(std::string_view raw)
 struct Attribute {
     std::string_view name; // as written; compared ignoring ASCII case
     std::string_view rawValue;
+    char quote = 0;
+    bool valueless = false;
 };
+
+bool hasUpperCase(std::string_view name)
+{
+    for (char c : name)
+        if (c >= 'A' && c <= 'Z')
+            return true;
+    return false;
+}
+
+// A space-separated token list (rel) holds a word, ignoring ASCII case.
+bool tokenListHolds(std::string_view list, std::string_view lowerWord)
+{
+    std::size_t at = 0;
+    while (at < list.size()) {
+        while (at < list.size() && isAsciiWhitespace(list[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < list.size() && !isAsciiWhitespace(list[end]))
+            ++end;
+        if (end > at && equalsIgnoringAsciiCase(list.substr(at, end - at), lowerWord))
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+bool mediaForScreen(const std::optional<std::string>& media)
+{
+    if (!media)
+        return true;
+    const std::string_view trimmed = trimAsciiWhitespace(*media);
+    return trimmed.empty() || equalsIgnoringAsciiCase(trimmed, "all") || equalsIgnoringAsciiCase(trimmed, "screen");
+}
+
+bool typeIsCss(const std::optional<std::string>& type)
+{
+    return !type || trimAsciiWhitespace(*type).empty() ||
+           equalsIgnoringAsciiCase(trimAsciiWhitespace(*type), "text/css");
+}
 
 // A tag's name, lowercased, in a fixed buffer: the names asked about are
 // short, so a longer one keeps only enough of itself to differ from them.
@@ -144,7 +185,10 @@ bool holdsRawText(const TagName& name)
 
 class Scanner {
 public:
-    Scanner(std::string_view html, std::optional<BlockReader> reader) : html_(html), reader_(reader) {}
+    Scanner(std::string_view html, std::optional<BlockReader> reader, PageLayout* layout = nullptr)
+        : html_(html), reader_(layout ? std::nullopt : reader), layout_(layout)
+    {
+    }
 
     PageParts scan()
     {
@@ -194,7 +238,10 @@ private:
         if (c == '!') {
             if (html_.substr(at_, 3) == "!--")
                 return comment();
+            const bool doctype = equalsIgnoringAsciiCase(html_.substr(at_, 8), "!doctype");
             skipTo('>'); // a doctype or other markup declaration
+            if (layout_ && doctype && !layout_->doctypeEnd)
+                layout_->doctypeEnd = at_;
             return at_ <= html_.size();
         }
         if (c == '?') {
@@ -202,9 +249,14 @@ private:
             return true;
         }
         if (c == '/') {
+            const std::size_t tagBegin = at_ - 1;
             ++at_;
-            if (isAsciiAlpha(peek()))
-                return tag(false).has_value();
+            if (isAsciiAlpha(peek())) {
+                const auto name = tag(false);
+                if (name && layout_ && name->is("head") && !layout_->headEndTag)
+                    layout_->headEndTag = tagBegin;
+                return name.has_value();
+            }
             if (peek() == '>') {
                 ++at_;
                 return true;
@@ -213,9 +265,13 @@ private:
             return true;
         }
         if (isAsciiAlpha(c)) {
+            const std::size_t tagBegin = at_ - 1;
+            pendingLinkBegin_ = tagBegin;
             const auto name = tag(true);
             if (!name)
                 return false;
+            if (layout_)
+                layoutTag(*name, tagBegin);
             return !name->is("plaintext") && afterStartTag(*name);
         }
         return true; // a '<' that starts no markup is text
@@ -263,7 +319,10 @@ private:
         }
         const bool body = start && name.is("body");
         const bool style = start && name.is("style");
+        const bool link = start && layout_ && name.is("link");
         styleType_ = styleMedia_ = std::nullopt;
+        linkRel_ = std::nullopt;
+        linkHref_ = std::nullopt;
         bodyAttributes_.clear();
         for (;;) {
             // Before an attribute name.
@@ -272,22 +331,34 @@ private:
             if (!more())
                 return std::nullopt;
             if (peek() == '>') {
-                ++at_;
                 // Only a finished tag counts: one the text ends inside is none.
+                if (body && !parts_.bodyTag) {
+                    parts_.firstBodyTagClose = at_;
+                    for (const Attribute& attribute : bodyAttributes_)
+                        if (hasUpperCase(attribute.name)) {
+                            parts_.bodyNamesUpperCase = true;
+                            break;
+                        }
+                }
+                ++at_;
                 for (const Attribute& attribute : bodyAttributes_)
                     bodyAttribute(attribute);
                 if (body)
                     parts_.bodyTag = true;
+                if (link)
+                    linkFinished();
                 return name;
             }
             const std::size_t nameBegin = at_;
             ++at_; // the first character may be '='
             while (more() && !isAsciiWhitespace(peek()) && peek() != '/' && peek() != '>' && peek() != '=')
                 ++at_;
-            Attribute attribute{html_.substr(nameBegin, at_ - nameBegin), {}};
+            Attribute attribute{html_.substr(nameBegin, at_ - nameBegin), html_.substr(at_, 0)};
+            attribute.valueless = true;
             while (more() && isAsciiWhitespace(peek()))
                 ++at_;
             if (peek() == '=') {
+                attribute.valueless = false;
                 ++at_;
                 while (more() && isAsciiWhitespace(peek()))
                     ++at_;
@@ -297,6 +368,7 @@ private:
                     if (close == std::string_view::npos)
                         return std::nullopt;
                     attribute.rawValue = html_.substr(at_ + 1, close - at_ - 1);
+                    attribute.quote = quote;
                     at_ = close + 1;
                 } else {
                     const std::size_t valueBegin = at_;
@@ -307,9 +379,42 @@ private:
             }
             if (body)
                 bodyAttributes_.push_back(attribute);
-            else if (style)
+            else if (style || link)
                 styleAttribute(attribute);
         }
+    }
+
+    AttributeSpan spanOf(const Attribute& attribute) const
+    {
+        const auto begin = static_cast<std::size_t>(attribute.rawValue.data() - html_.data());
+        return {begin, begin + attribute.rawValue.size(), attribute.quote, attribute.valueless};
+    }
+
+    void layoutTag(const TagName& name, std::size_t tagBegin)
+    {
+        if (name.is("head") && !layout_->headStartTagEnd)
+            layout_->headStartTagEnd = at_;
+        else if (name.is("html") && !layout_->htmlStartTagEnd)
+            layout_->htmlStartTagEnd = at_;
+        else if (name.is("body") && !layout_->firstBodyTag)
+            layout_->firstBodyTag = tagBegin;
+    }
+
+    // A <link> is a style sheet of the page when its rel holds "stylesheet"
+    // and not "alternate", and it has an address.
+    void linkFinished()
+    {
+        if (!linkRel_ || !linkHref_ || !typeIsCss(styleType_))
+            return;
+        const std::string rel = decodeValue(*linkRel_);
+        if (!tokenListHolds(rel, "stylesheet") || tokenListHolds(rel, "alternate"))
+            return;
+        const std::string url(trimAsciiWhitespace(decodeValue(linkHref_->rawValue)));
+        if (url.empty())
+            return;
+        layout_->pieces.push_back({true, layout_->styleSheetLinks.size()});
+        layout_->styleSheetLinks.push_back({0, spanOf(*linkHref_), url, mediaForScreen(styleMedia_)});
+        layout_->styleSheetLinks.back().tagBegin = pendingLinkBegin_;
     }
 
     // As a browser does, a later BODY tag only adds attributes the body lacks.
@@ -318,17 +423,25 @@ private:
         static constexpr std::string_view names[] = {"bgcolor", "text", "link", "vlink", "alink"};
         for (std::size_t n = 0; n < 5; ++n)
             if (equalsIgnoringAsciiCase(attribute.name, names[n])) {
-                if (!parts_.colourAttributes[n])
+                if (!parts_.colourAttributes[n]) {
                     parts_.colourAttributes[n] = decodeValue(attribute.rawValue);
+                    parts_.colourAttributeSpans[n] = spanOf(attribute);
+                }
                 return;
             }
-        if (equalsIgnoringAsciiCase(attribute.name, "style") && !parts_.styleAttribute)
+        if (equalsIgnoringAsciiCase(attribute.name, "style") && !parts_.styleAttribute) {
             parts_.styleAttribute = decodeValue(attribute.rawValue);
+            parts_.styleAttributeSpan = spanOf(attribute);
+        }
     }
 
     void styleAttribute(const Attribute& attribute)
     {
-        if (equalsIgnoringAsciiCase(attribute.name, "type") && !styleType_)
+        if (equalsIgnoringAsciiCase(attribute.name, "rel") && !linkRel_)
+            linkRel_ = attribute.rawValue;
+        else if (equalsIgnoringAsciiCase(attribute.name, "href") && !linkHref_)
+            linkHref_ = attribute;
+        else if (equalsIgnoringAsciiCase(attribute.name, "type") && !styleType_)
             styleType_ = decodeValue(attribute.rawValue);
         else if (equalsIgnoringAsciiCase(attribute.name, "media") && !styleMedia_)
             styleMedia_ = decodeValue(attribute.rawValue);
@@ -359,6 +472,11 @@ private:
             parts_.styleElement = true;
             if (applies)
                 parts_.styleSheets.push_back(html_.substr(textBegin, textEnd - textBegin));
+            if (typeIsCss(styleType_)) {
+                if (layout_)
+                    layout_->pieces.push_back({false, parts_.styleElements.size()});
+                parts_.styleElements.push_back({textBegin, textEnd, applies});
+            }
         }
         if (textEnd == html_.size())
             return false;
@@ -386,7 +504,11 @@ private:
     std::optional<BlockReader> reader_;
     std::size_t at_ = 0;
     PageParts parts_;
+    PageLayout* layout_ = nullptr;
     std::optional<std::string> styleType_, styleMedia_;
+    std::optional<std::string_view> linkRel_;
+    std::optional<Attribute> linkHref_;
+    std::size_t pendingLinkBegin_ = 0;
     std::vector<Attribute> bodyAttributes_; // of the BODY tag being read
 };
 
@@ -395,5 +517,12 @@ private:
 PageParts scanPage(std::string_view html) { return Scanner(html, widestBlockReader()).scan(); }
 
 PageParts scanPageWith(std::optional<BlockReader> reader, std::string_view html) { return Scanner(html, reader).scan(); }
+
+ScannedPage scanPageLayout(std::string_view html)
+{
+    ScannedPage page;
+    page.parts = Scanner(html, std::nullopt, &page.layout).scan();
+    return page;
+}
 
 } // namespace tintwell
