@@ -18,6 +18,21 @@ OfferReading fromFile(const std::filesystem::path& path)
     return read;
 }
 
+OfferReading opened(const std::filesystem::path& path)
+{
+    OfferReading read;
+    read.file = path;
+    read.page = readOpenedPage(path);
+    if (!read.page->files.problem.empty()) {
+        read.problem = read.page->files.pageProblem;
+        read.reason = read.page->files.problem;
+        read.page.reset();
+        return read;
+    }
+    read.reading = read.page->model.reading;
+    return read;
+}
+
 } // namespace
 
 bool isPageFileName(const std::filesystem::path& path)
@@ -30,9 +45,10 @@ bool isPageFileName(const std::filesystem::path& path)
 
 OfferReading readOffer(const Offer& offer)
 {
-    const bool anyName = offer.kind == Offer::Kind::Open;
+    if (offer.kind == Offer::Kind::Open && !offer.files.empty())
+        return opened(offer.files.front());
     for (const std::filesystem::path& path : offer.files)
-        if (anyName || isPageFileName(path))
+        if (isPageFileName(path))
             return fromFile(path);
 
     OfferReading read;
@@ -56,6 +72,9 @@ std::string describe(const OfferReading& read)
     if (read.refused())
         return read.reason + "; nothing changes";
     std::string text = describe(read.reading);
+    if (read.page)
+        for (const std::string& line : read.page->notes())
+            text += line + "\n";
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;

@@ -5,10 +5,12 @@
 // The window only unpacks the clipboard, the drop or the command line.
 
 #include "core/file_bytes.h"
+#include "core/opened_page.h"
 #include "html/colour_reading.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ struct Offer {
     enum class Kind : std::uint8_t {
         Paste, // the clipboard
         Drop,  // a drop on the window
-        Open,  // a file the user chose to open: read whatever its name
+        Open,  // a page the user chose to open, with its sheets: read whatever its name
     };
     Kind kind = Kind::Paste;
     // Local files named by the offer, in its order. A paste or a drop reads
@@ -35,6 +37,9 @@ struct OfferReading {
     ReadProblem problem = ReadProblem::None;
     std::string reason; // for the user: "it is a folder"
     std::filesystem::path file; // the file read, if one was
+    // An open's page with its sheets and the places of its colours; none
+    // for a paste or a drop, which change nothing about the opened page.
+    std::shared_ptr<const OpenedPage> page;
 
     bool refused() const { return problem != ReadProblem::None; }
 };

@@ -41,7 +41,7 @@ int eventsFromEnvironment()
     return 2000;
 }
 
-// The menus' drop-down windows, measured once: File, Edit, View, Help.
+// The menus' drop-down windows, measured once: File, Edit, Page, View, Help.
 struct Menus {
     std::vector<Rect> popups;
     // Exit, the lower entry of the File menu, with a margin: a release there
@@ -77,10 +77,11 @@ public:
         client(layout::htmlCodeRect);
         client(layout::previewRect);
         client(layout::sampleRect);
-        for (int left : {8, 44, 84, 126})
-            targets_.push_back({left, 0, 30, menuBarHeight}); // File, Edit, View, Help
-        for (const Rect& popup : menus_.popups)
+        // Each menu's title stands over the left edge of its drop-down.
+        for (const Rect& popup : menus_.popups) {
+            targets_.push_back({popup.x - window_.x + 4, 0, 30, menuBarHeight});
             targets_.push_back({popup.x - window_.x, popup.y - window_.y, popup.width, popup.height});
+        }
     }
 
     // Appends `count` events to `argv`.
@@ -172,7 +173,7 @@ private:
                                             "shift+Left", "shift+Right", "shift+Home", "shift+End"};
         // Never 'e': it is Exit's mnemonic while the File menu is up.
         static const char* const letters[] = {"a", "c", "l", "x", "z", "1", "shift+a", "shift+c"};
-        static const char* const menuKeys[] = {"alt+f", "alt+e", "alt+v", "alt+h"};
+        static const char* const menuKeys[] = {"alt+f", "alt+e", "alt+p", "alt+v", "alt+h"};
         auto pick = [&](const auto& list) { return list[uniform(0, static_cast<int>(std::size(list)) - 1)]; };
         if (roll < 240) {
             keys(argv, {pick(moves)});
@@ -237,9 +238,10 @@ protected:
 
     Menus measureMenus() const
     {
+        constexpr int menuCount = 5;
         Menus menus;
         x().keys({"alt+f"});
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < menuCount; ++i) {
             if (i > 0)
                 x().keys({"Right"});
             std::vector<std::string> found;

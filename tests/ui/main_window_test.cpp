@@ -330,11 +330,12 @@ void MainWindowTest::menusHaveTheirEntries()
     QStringList titles;
     for (QAction* menu : window_->menuBar()->actions())
         titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Page", "&View", "&Help"}));
     QCOMPARE(entries("mnuFile"), (QStringList{"&Load Background Pic", "-", "&Exit"}));
     QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "Copy C&SS", "P&aste Colors", "-", "&Undo", "Re&do",
                                               "-", "&Nearest Readable Color (AA)", "Nearest &Readable Color (AAA)",
                                               "-", "&Pick Color from Screen"}));
+    QCOMPARE(entries("mnuPage"), (QStringList{"&Open Page…", "-", "&Write Colors into Page"}));
     QCOMPARE(entries("mnuView"), (QStringList{"&Normal Vision", "&Protanopia", "&Deuteranopia", "&Tritanopia",
                                               "A&chromatopsia"}));
     for (QAction* entry : control<QMenu>("mnuView")->actions()) {
@@ -342,7 +343,7 @@ void MainWindowTest::menusHaveTheirEntries()
         QCOMPARE(entry->isChecked(), entry->objectName() == "mnuNormalVision");
         QVERIFY(entry->actionGroup() && entry->actionGroup()->isExclusive());
     }
-    // A fourth menu leaves the menu bar one line high over the same client area.
+    // The added menus leave the menu bar one line high over the same client area.
     QCOMPARE(window_->centralWidget()->geometry(), QRect(QPoint(0, window_->menuBar()->height()), QSize(417, 449)));
     QCOMPARE(window_->height(), 449 + window_->menuBar()->height());
     QCOMPARE(window_->menuBar()->height(), window_->menuBar()->heightForWidth(10000));

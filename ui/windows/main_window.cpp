@@ -20,6 +20,8 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QGroupBox>
@@ -112,6 +114,13 @@ void MainWindow::createActions()
     connect(redoAction_, &QAction::triggered, this, &MainWindow::redo);
     mirrorHistory();
 
+    openPageAction_ = windowAction(tr("&Open Page…"), "mnuOpenPage", {QKeySequence(Qt::CTRL | Qt::Key_O)}, this);
+    connect(openPageAction_, &QAction::triggered, this, &MainWindow::chooseAndOpenPage);
+    writePageAction_ =
+        windowAction(tr("&Write Colors into Page"), "mnuWritePage", {QKeySequence(Qt::CTRL | Qt::Key_S)}, this);
+    connect(writePageAction_, &QAction::triggered, this, &MainWindow::writeColoursIntoPage);
+    mirrorOpenedPage();
+
     pickAction_ = windowAction(tr("&Pick Color from Screen"), "mnuPickColor",
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, this);
     connect(pickAction_, &QAction::triggered, this, &MainWindow::pickColourFromScreen);
@@ -185,6 +194,13 @@ void MainWindow::createMenus()
         // Whether picking works is asked only when someone looks for the entry.
         colourPickService()->probe();
     });
+
+    QMenu* page = menuBar()->addMenu(tr("&Page"));
+    page->setObjectName(QStringLiteral("mnuPage"));
+    page->addAction(openPageAction_);
+    page->addSeparator();
+    page->addAction(writePageAction_);
+    page->setToolTipsVisible(true);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -288,7 +304,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         // A read-only line edit claims some of these keys for itself; the
         // window's commands take them instead.
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (const QAction* action : {copyAction_, pasteAction_, undoAction_, redoAction_})
+        for (const QAction* action : {copyAction_, pasteAction_, undoAction_, redoAction_, writePageAction_})
             if (action->shortcuts().contains(pressed))
                 return true; // left unaccepted, so the shortcut runs
     }
@@ -391,12 +407,86 @@ void MainWindow::openPage(const QString& path)
     offer.kind = Offer::Kind::Open;
     offer.files.emplace_back(path.toStdString());
     const OfferReading read = readOffer(offer);
+    // A page that cannot be read leaves the one opened before as it was.
+    if (read.page) {
+        openedPage_ = read.page;
+        mirrorOpenedPage();
+    }
     const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
     if (read.refused() || !read.reading.changesAnything()) {
         const std::string why = read.refused() ? read.reason : "it sets no page colours";
         std::fprintf(stderr, "tintwell: %s: %s\n", path.toLocal8Bit().constData(), why.c_str());
     }
     takeReading(read, std::nullopt, tr("Opened %1:").arg(name));
+}
+
+QString MainWindow::openedPagePath() const
+{
+    return openedPage_ ? QString::fromStdString(openedPage_->files.files.front().path.string()) : QString();
+}
+
+void MainWindow::mirrorOpenedPage()
+{
+    const bool opened = openedPage_ != nullptr;
+    writePageAction_->setEnabled(opened);
+    const QString tip = opened ? tr("Write the five colors into %1").arg(openedPageName())
+                               : tr("Open a page first: Page > Open Page…");
+    writePageAction_->setToolTip(tip);
+    writePageAction_->setStatusTip(tip);
+}
+
+QString MainWindow::openedPageName() const
+{
+    return openedPage_ ? QString::fromStdString(openedPage_->files.files.front().name) : QString();
+}
+
+void MainWindow::writeColoursIntoPage()
+{
+    if (!openedPage_)
+        return;
+    const PageWriting writing = writeColours(*openedPage_, editor_.pageColours());
+    QStringList written;
+    for (const std::string& name : writing.written)
+        written << QString::fromStdString(name);
+    const QString why = QString::fromStdString(writing.why);
+    switch (writing.outcome) {
+    case PageWriting::Outcome::Written:
+        showNote(tr("Wrote the colors into %1.").arg(written.join(QStringLiteral(", "))));
+        break;
+    case PageWriting::Outcome::Unchanged:
+        showNote(tr("%1 already has these colors; no file was written.").arg(openedPageName()));
+        break;
+    case PageWriting::Outcome::Refused:
+        std::fprintf(stderr, "tintwell: nothing was written: %s\n", writing.why.c_str());
+        showNote(tr("Nothing was written: %1").arg(why));
+        break;
+    case PageWriting::Outcome::PartlyWritten:
+        std::fprintf(stderr, "tintwell: only some files were written: %s\n", writing.why.c_str());
+        showNote(tr("Wrote %1, but not the rest: %2").arg(written.join(QStringLiteral(", ")), why));
+        break;
+    }
+    // The files on disk are now the ones a next Write checks against.
+    if (writing.outcome == PageWriting::Outcome::Written || writing.outcome == PageWriting::Outcome::PartlyWritten) {
+        std::shared_ptr<const OpenedPage> again = readOpenedPage(openedPage_->files.files.front().path);
+        if (again->files.problem.empty())
+            openedPage_ = std::move(again);
+    }
+}
+
+void MainWindow::chooseAndOpenPage()
+{
+    // Qt's own dialog, the same on every desktop, made anew for each choice.
+    auto* dialog = new QFileDialog(this, tr("Open Page"));
+    dialog->setObjectName(QStringLiteral("dlgOpenPage"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters({tr("Web pages (*.html *.htm *.css)"), tr("All files (*)")});
+    const QString opened = openedPagePath();
+    dialog->setDirectory(opened.isEmpty() ? QDir::homePath() : QFileInfo(opened).absolutePath());
+    connect(dialog, &QFileDialog::fileSelected, this, &MainWindow::openPage);
+    dialog->open();
 }
 
 void MainWindow::takeReading(const OfferReading& read, std::optional<Slot> line, const QString& heading)

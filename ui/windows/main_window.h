@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -27,6 +28,7 @@ class ColourPickService;
 class ReadingNote;
 class SampleLabel;
 struct OfferReading;
+struct OpenedPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -55,6 +57,11 @@ public:
     // The page named on the command line; what it holds or why not is shown
     // in the window (and written to stderr when it cannot be read).
     void openPage(const QString& path);
+    // Page > Open Page…: Qt's file dialog, then openPage().
+    void chooseAndOpenPage();
+    // Page > Write Colors into Page: the five colours into the places of the
+    // opened page that decide them.
+    void writeColoursIntoPage();
     // Help > About.
     void showAbout();
     // Made on first use, as most runs never show it; hidden, not deleted, when closed.
@@ -98,11 +105,17 @@ private:
     void takeReading(const OfferReading& read, std::optional<Slot> line, const QString& heading);
     void showNote(const QString& text);
     void mirrorHistory();
+    // Write is greyed, with a tip that says why, until a page is opened.
+    void mirrorOpenedPage();
+    QString openedPagePath() const;
+    QString openedPageName() const;
     void describeHistory();
     void dragColourOut(ColourBox* box);
     std::optional<Slot> sampleLineAt(QPoint windowPosition) const;
 
     Editor editor_;
+    // The page Write writes into: the last one opened that could be read.
+    std::shared_ptr<const OpenedPage> openedPage_;
     AboutWindow* about_ = nullptr;
 
     QWidget* client_ = nullptr;
@@ -130,6 +143,8 @@ private:
     QMenu* previewMenu_ = nullptr;
     ColourPickService* colourPickService_ = nullptr;
     QAction* aboutAction_ = nullptr;           // mnuAbout
+    QAction* openPageAction_ = nullptr;        // mnuOpenPage
+    QAction* writePageAction_ = nullptr;       // mnuWritePage
     std::array<QAction*, 2> readableActions_{};     // Edit > Nearest Readable Color (AA), (AAA)
     std::array<QAction*, 5> visionActions_{};       // View > Normal Vision to Achromatopsia
     QMenu* lineMenu_ = nullptr;                     // a sample line's context menu
