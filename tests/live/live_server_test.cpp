@@ -142,8 +142,9 @@ TEST_P(RefusalTest, IsRefused)
     const Answer answer = test::request(port, bytes);
     std::printf("[refusal] %s -> %d%s\n", GetParam().name, answer.status, answer.closed ? " (closed)" : "");
     EXPECT_EQ(answer.status, GetParam().status) << answer.head;
-    if (GetParam().status == 0)
+    if (GetParam().status == 0) {
         EXPECT_TRUE(answer.closed && answer.body.empty());
+    }
     EXPECT_EQ(answer.body.find("SECRET"), std::string::npos);
     EXPECT_EQ(answer.body.find(token), std::string::npos) << "a refusal says nothing";
 }
