@@ -9,8 +9,8 @@
   }
   window.__tintwellLive = true;
 
-  var source = new EventSource(new URL("events", script.src));
   var waitingAttrs = null; // attributes that came before the body did
+  var over = false;
 
   function own(object, name) {
     return Object.prototype.hasOwnProperty.call(object, name) && typeof object[name] === "string";
@@ -37,10 +37,13 @@
   });
 
   // Each message is the whole state: every part of it is applied in this one task.
-  source.onmessage = function (event) {
+  function apply(data) {
+    if (over) {
+      return;
+    }
     var state;
     try {
-      state = JSON.parse(event.data);
+      state = JSON.parse(data);
     } catch (error) {
       return;
     }
@@ -55,10 +58,13 @@
       }
     }
     setAttrs(state.attrs && typeof state.attrs === "object" ? state.attrs : {});
-  };
+  }
 
-  source.addEventListener("gone", function () {
-    source.close();
+  function gone() {
+    if (over) {
+      return;
+    }
+    over = true;
     var notice = document.createElement("div");
     notice.id = "tintwell-gone";
     notice.setAttribute("role", "status");
@@ -67,5 +73,35 @@
       "position:fixed;left:8px;bottom:8px;z-index:2147483647;padding:6px 10px;" +
       "font:13px/1.3 sans-serif;color:#000;background:#ffd;border:1px solid #886;border-radius:3px";
     (document.body || document.documentElement).appendChild(notice);
+  }
+
+  // One stream for all the tabs of this origin, through a shared worker
+  // where the browser has them; a stream of the tab's own elsewhere.
+  if (typeof SharedWorker === "function") {
+    try {
+      var worker = new SharedWorker(new URL("worker.js", script.src), { name: "tintwell-live" });
+      worker.port.onmessage = function (message) {
+        if (message.data && message.data.gone) {
+          gone();
+        } else if (message.data && typeof message.data.state === "string") {
+          apply(message.data.state);
+        }
+      };
+      worker.port.start();
+      window.addEventListener("pagehide", function () {
+        worker.port.postMessage("bye");
+      });
+      return;
+    } catch (error) {
+      // A worker refused (a sandboxed frame, say): the tab follows on its own.
+    }
+  }
+  var source = new EventSource(new URL("events", script.src));
+  source.onmessage = function (event) {
+    apply(event.data);
+  };
+  source.addEventListener("gone", function () {
+    source.close();
+    gone();
   });
 })();

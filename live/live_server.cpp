@@ -41,6 +41,7 @@ constexpr std::size_t largestFile = 256 * 1024 * 1024;
 constexpr std::size_t threadStack = 1024 * 1024;
 
 constexpr std::string_view scriptPath = ".tintwell/live.js";
+constexpr std::string_view workerPath = ".tintwell/worker.js";
 constexpr std::string_view eventsPath = ".tintwell/events";
 
 std::string hexToken()
@@ -310,6 +311,8 @@ MHD_Result LiveServer::Impl::answer(MHD_Connection* connection, const char* url,
     const std::string_view rest = path.substr(tokenEnd + 1);
     if (rest == scriptPath)
         return queueBytes(connection, std::string(liveScript()), "application/javascript");
+    if (rest == workerPath)
+        return queueBytes(connection, std::string(liveWorkerScript()), "application/javascript");
     if (rest == eventsPath)
         return answerEvents(connection, host);
     return answerFile(connection, rest, verb);
