@@ -54,7 +54,9 @@ public:
     // given. Only stores it and wakes the senders; never waits on a client.
     void publish(std::string json);
 
-    // Tabs connected to the event stream now.
+    // Event streams open now: one for each browser that has the page open
+    // (its tabs share one through a shared worker), or one for each tab of a
+    // browser without shared workers.
     std::size_t watchers() const;
 
 private:

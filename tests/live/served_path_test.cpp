@@ -7,7 +7,7 @@ namespace {
 
 struct PathRow {
     const char* name;
-    const char* encoded;
+    std::string encoded;
     std::optional<std::string> served;
     friend void PrintTo(const PathRow& row, std::ostream* out) { *out << row.name; }
 };
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathRow{"truncatedEscape", "a%2", std::nullopt},
         PathRow{"badEscape", "a%zz", std::nullopt},
         PathRow{"lonePercent", "%", std::nullopt},
-        PathRow{"longName", std::string(256, 'a').c_str(), std::nullopt}),
+        PathRow{"longName", std::string(256, 'a'), std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ServedPath, LongestNameIsTaken)
