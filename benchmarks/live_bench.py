@@ -116,9 +116,12 @@ def timed_publish(host, tab, background):
 
 
 def timed_burst(host, tab, burst):
+    """256 states 1 to 2 ms apart, as a drag's are: bursts of many lengths, so
+    that where the last state falls within the server's frame varies as in use."""
     tab.front()
     states = [state(f"#{step:02x}{burst:02x}01") for step in range(256)]
-    published = int(host.command("burst 256 1 " + " ".join(states))) * 1000
+    gap_us = 1000 + burst * 389 % 1000
+    published = int(host.command(f"burst 256 {gap_us} " + " ".join(states))) * 1000
     return tab.painted(f"#ff{burst:02x}01") - published
 
 

@@ -2,7 +2,7 @@
 // address, and takes one command a line on standard input, printing the
 // moment (CLOCK_REALTIME, microseconds) just before each state is handed on:
 //   publish JSON           one state
-//   burst N MS JSON...     N states MS milliseconds apart, from the given
+//   burst N US JSON...     N states US microseconds apart, from the given
 //                          states in turn; the last one's moment is printed
 //   rss                    this process's VmRSS in KiB
 // Modes: "live" serves through LiveServer (started by the "start" command,
@@ -202,15 +202,15 @@ int main(int argc, char** argv)
         } else if (command == "publish") {
             std::cout << publish(line.substr(8)) << std::endl;
         } else if (command == "burst") {
-            int steps = 0, gapMs = 0;
-            words >> steps >> gapMs;
+            int steps = 0, gapUs = 0;
+            words >> steps >> gapUs;
             std::vector<std::string> states;
             for (std::string state; words >> state;)
                 states.push_back(state);
             long long last = 0;
             for (int n = 0; n < steps && !states.empty(); ++n) {
                 last = publish(states[static_cast<std::size_t>(n) % states.size()]);
-                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+                std::this_thread::sleep_for(std::chrono::microseconds(gapUs));
             }
             std::cout << last << std::endl;
         } else if (command == "rss") {

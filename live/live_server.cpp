@@ -96,7 +96,8 @@ struct LiveServer::Impl {
     LiveServerLimits limits;
     EventChannel channel;
     std::string token;
-    std::uint16_t port = 0;
+    // Read by the server's threads; a request before it is known is for no port of ours.
+    std::atomic<std::uint16_t> port{0};
     MHD_Daemon* daemon = nullptr;
     std::atomic<std::size_t> watchers{0};
 
@@ -293,7 +294,7 @@ MHD_Result LiveServer::Impl::answer(MHD_Connection* connection, const char* url,
 
     // Another name for this machine (a rebound DNS name) is another site.
     const char* hostHeader = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
-    const std::string portText = std::to_string(port);
+    const std::string portText = std::to_string(port.load());
     const std::string_view host = hostHeader != nullptr ? hostHeader : "";
     if (headers.hosts != 1 || (host != "127.0.0.1:" + portText && host != "localhost:" + portText))
         return queueEmpty(connection, MHD_HTTP_MISDIRECTED_REQUEST);
@@ -455,7 +456,7 @@ std::optional<std::string> LiveServer::start()
                (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(impl.daemon, MHD_DAEMON_INFO_BIND_PORT);
-    impl.port = info != nullptr ? info->port : 0;
+    impl.port = info != nullptr ? info->port : std::uint16_t{0};
     if (impl.port == 0) {
         stop();
         return "The live view's port could not be read.";
@@ -493,7 +494,7 @@ std::string LiveServer::pageAddress() const
     const auto shown = impl_->currentSite();
     if (impl_->daemon == nullptr || !shown)
         return {};
-    return "http://127.0.0.1:" + std::to_string(impl_->port) + "/" + impl_->token + "/" +
+    return "http://127.0.0.1:" + std::to_string(impl_->port.load()) + "/" + impl_->token + "/" +
            encodedPath(shown->pageName());
 }
 

@@ -26,7 +26,8 @@ struct LiveServerLimits {
 };
 
 // Serves the site on 127.0.0.1 to the desktop's browser, and pushes every
-// published colour state to each tab that has the page open.
+// published colour state to each tab that has the page open. start(), stop()
+// and the destructor are called from one thread; the rest from any.
 class LiveServer {
 public:
     explicit LiveServer(LiveServerLimits limits = {});
