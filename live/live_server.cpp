@@ -125,7 +125,7 @@ struct LiveServer::Impl {
     static void onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
                             MHD_RequestTerminationCode why);
     MHD_Result answer(MHD_Connection* connection, const char* url, const char* method, const char* version);
-    MHD_Result answerFile(MHD_Connection* connection, std::string_view rest, std::string_view method);
+    MHD_Result answerFile(MHD_Connection* connection, std::string_view rest);
     MHD_Result answerEvents(MHD_Connection* connection, std::string_view host);
 };
 
@@ -248,7 +248,7 @@ MHD_Result LiveServer::Impl::answerEvents(MHD_Connection* connection, std::strin
     return queue(connection, MHD_HTTP_OK, response);
 }
 
-MHD_Result LiveServer::Impl::answerFile(MHD_Connection* connection, std::string_view rest, std::string_view)
+MHD_Result LiveServer::Impl::answerFile(MHD_Connection* connection, std::string_view rest)
 {
     const std::shared_ptr<const LiveSite> shown = currentSite();
     const std::optional<std::string> relative = servedPath(rest);
@@ -275,7 +275,7 @@ MHD_Result LiveServer::Impl::answerFile(MHD_Connection* connection, std::string_
 }
 
 MHD_Result LiveServer::Impl::answer(MHD_Connection* connection, const char* url, const char* method,
-                                       const char* version)
+                                    const char* version)
 {
     std::size_t uriLength = std::strlen(url);
     {
@@ -316,7 +316,7 @@ MHD_Result LiveServer::Impl::answer(MHD_Connection* connection, const char* url,
         return queueBytes(connection, std::string(liveWorkerScript()), "application/javascript");
     if (rest == eventsPath)
         return answerEvents(connection, host);
-    return answerFile(connection, rest, verb);
+    return answerFile(connection, rest);
 }
 
 // Closes each connection whose request head has been coming in for longer
