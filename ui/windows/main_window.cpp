@@ -8,6 +8,7 @@
 #include "ui/widgets/reading_note.h"
 #include "ui/platform/colour_pick_loader.h"
 #include "ui/platform/drag_without_late_release.h"
+#include "ui/platform/keys_after_modal.h"
 #include "ui/widgets/sample_label.h"
 #include "ui/widgets/twips.h"
 
@@ -486,6 +487,11 @@ void MainWindow::chooseAndOpenPage()
     const QString opened = openedPagePath();
     dialog->setDirectory(opened.isEmpty() ? QDir::homePath() : QFileInfo(opened).absolutePath());
     connect(dialog, &QFileDialog::fileSelected, this, &MainWindow::openPage);
+    // As after the About window: some window managers leave no window active.
+    connect(dialog, &QDialog::finished, this, [this] {
+        activateWindow();
+        giveKeysBackAfterModal(this);
+    });
     dialog->open();
 }
 
