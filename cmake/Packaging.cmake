@@ -24,10 +24,12 @@ Tintwell sets the five colours of an HTML body tag (background, text,
 link, visited link and active link) with red, green and blue scroll bars
 or 16 basic colours, shows them in a sample page and writes the matching
 tag with hexadecimal colour codes, ready to be copied to the clipboard.]])
-# Depends: the libraries the program links, through dpkg-shlibdeps, and the
-# face its captions are measured for, without which they clip.
+# Depends: the libraries the program links, through dpkg-shlibdeps; the
+# face its captions are measured for, without which they clip; the live
+# view's server library, which it loads on first use and so dpkg-shlibdeps
+# never sees; and xdg-open, which opens the desktop's browser.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libmicrohttpd12, xdg-utils")
 # Qt's Wayland platform, for a native start on a Wayland desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -4,6 +4,7 @@
 #include "live/event_channel.h"
 #include "live/live_page.h"
 #include "live/live_script.h"
+#include "live/microhttpd.h"
 #include "live/served_path.h"
 #include "live/site_file.h"
 
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <microhttpd.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -27,6 +27,13 @@ namespace tintwell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The library's functions; start() has loaded them before any other call.
+const Microhttpd& mhd()
+{
+    std::string why;
+    return *microhttpd(why);
+}
 
 // The longest request line and header block taken; libmicrohttpd's own
 // limit, the connection's memory, lies above both, so that these answers
@@ -133,11 +140,11 @@ namespace {
 
 void addCommonHeaders(MHD_Response* response)
 {
-    MHD_add_response_header(response, "Cache-Control", "no-store");
-    MHD_add_response_header(response, "Cross-Origin-Resource-Policy", "same-origin");
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    mhd().addResponseHeader(response, "Cache-Control", "no-store");
+    mhd().addResponseHeader(response, "Cross-Origin-Resource-Policy", "same-origin");
+    mhd().addResponseHeader(response, "X-Content-Type-Options", "nosniff");
     // The token is in every address: never tell it to another site.
-    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    mhd().addResponseHeader(response, "Referrer-Policy", "no-referrer");
 }
 
 MHD_Result queue(MHD_Connection* connection, unsigned status, MHD_Response* response)
@@ -145,29 +152,29 @@ MHD_Result queue(MHD_Connection* connection, unsigned status, MHD_Response* resp
     if (response == nullptr)
         return MHD_NO;
     addCommonHeaders(response);
-    const MHD_Result queued = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
+    const MHD_Result queued = mhd().queueResponse(connection, status, response);
+    mhd().destroyResponse(response);
     return queued;
 }
 
 MHD_Result queueEmpty(MHD_Connection* connection, unsigned status)
 {
-    MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    MHD_Response* response = mhd().createResponseFromBuffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
     if (response != nullptr && status == MHD_HTTP_METHOD_NOT_ALLOWED)
-        MHD_add_response_header(response, "Allow", "GET, HEAD");
+        mhd().addResponseHeader(response, "Allow", "GET, HEAD");
     return queue(connection, status, response);
 }
 
 MHD_Result queueBytes(MHD_Connection* connection, std::string bytes, std::string_view type)
 {
     auto* owned = new std::string(std::move(bytes));
-    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+    MHD_Response* response = mhd().createResponseFromBufferWithFreeCallbackCls(
         owned->size(), owned->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, owned);
     if (response == nullptr) {
         delete owned;
         return MHD_NO;
     }
-    MHD_add_response_header(response, "Content-Type", std::string(type).c_str());
+    mhd().addResponseHeader(response, "Content-Type", std::string(type).c_str());
     return queue(connection, MHD_HTTP_OK, response);
 }
 
@@ -187,7 +194,7 @@ MHD_Result countHeader(void* cls, MHD_ValueKind, const char* key, const char* va
 
 ConnectionWatch* watchOf(MHD_Connection* connection)
 {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    const MHD_ConnectionInfo* info = mhd().getConnectionInfo(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info != nullptr ? static_cast<ConnectionWatch*>(info->socket_context) : nullptr;
 }
 
@@ -233,18 +240,18 @@ MHD_Result LiveServer::Impl::answerEvents(MHD_Connection* connection, std::strin
 {
     // A page of another origin may not follow the colours; the page's own
     // sends no Origin at all, or its own.
-    if (const char* origin = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin")) {
+    if (const char* origin = mhd().lookupConnectionValue(connection, MHD_HEADER_KIND, "Origin")) {
         if (std::string("http://").append(host) != origin)
             return queueEmpty(connection, MHD_HTTP_FORBIDDEN);
     }
     auto* stream = new Stream(channel, watchers);
-    MHD_Response* response = MHD_create_response_from_callback(
+    MHD_Response* response = mhd().createResponseFromCallback(
         MHD_SIZE_UNKNOWN, 16 * 1024, &readStream, stream, [](void* cls) { delete static_cast<Stream*>(cls); });
     if (response == nullptr) {
         delete stream;
         return MHD_NO;
     }
-    MHD_add_response_header(response, "Content-Type", "text/event-stream");
+    mhd().addResponseHeader(response, "Content-Type", "text/event-stream");
     return queue(connection, MHD_HTTP_OK, response);
 }
 
@@ -288,12 +295,12 @@ MHD_Result LiveServer::Impl::answer(MHD_Connection* connection, const char* url,
     if (std::strlen(method) + 1 + uriLength + 1 + std::strlen(version) > longestRequestLine)
         return queueEmpty(connection, MHD_HTTP_URI_TOO_LONG);
     HeaderCount headers;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, &countHeader, &headers);
+    mhd().getConnectionValues(connection, MHD_HEADER_KIND, &countHeader, &headers);
     if (headers.bytes > longestHeaders)
         return queueEmpty(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE);
 
     // Another name for this machine (a rebound DNS name) is another site.
-    const char* hostHeader = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
+    const char* hostHeader = mhd().lookupConnectionValue(connection, MHD_HEADER_KIND, "Host");
     const std::string portText = std::to_string(port.load());
     const std::string_view host = hostHeader != nullptr ? hostHeader : "";
     if (headers.hosts != 1 || (host != "127.0.0.1:" + portText && host != "localhost:" + portText))
@@ -370,7 +377,7 @@ void LiveServer::Impl::onConnection(void* cls, MHD_Connection* connection, void*
 {
     auto* impl = static_cast<Impl*>(cls);
     if (what == MHD_CONNECTION_NOTIFY_STARTED) {
-        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        const MHD_ConnectionInfo* info = mhd().getConnectionInfo(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (info == nullptr)
             return;
         // Each event goes out as it is written, not held back for the tab's delayed acknowledgement.
@@ -423,6 +430,8 @@ std::optional<std::string> LiveServer::start()
     Impl& impl = *impl_;
     if (impl.daemon != nullptr)
         return "The live view is already being served.";
+    if (std::string why; microhttpd(why) == nullptr)
+        return why + ".";
     impl.token = hexToken();
     if (impl.token.empty())
         return std::string("No random token could be drawn: ") + std::strerror(errno) + ".";
@@ -437,7 +446,7 @@ std::optional<std::string> LiveServer::start()
     // poll(), not select(), no descriptor number is too high.
     const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL;
     errno = 0;
-    impl.daemon = MHD_start_daemon(
+    impl.daemon = mhd().startDaemon(
         flags, 0, nullptr, nullptr, &Impl::onRequest, &impl,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&loopback),
         MHD_OPTION_CONNECTION_LIMIT, impl.limits.connections,
@@ -455,7 +464,7 @@ std::optional<std::string> LiveServer::start()
         return std::string("The live view could not listen on 127.0.0.1") +
                (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
     }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(impl.daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const MHD_DaemonInfo* info = mhd().getDaemonInfo(impl.daemon, MHD_DAEMON_INFO_BIND_PORT);
     impl.port = info != nullptr ? info->port : std::uint16_t{0};
     if (impl.port == 0) {
         stop();
@@ -475,7 +484,7 @@ void LiveServer::stop()
     if (impl.daemon == nullptr)
         return;
     impl.channel.close(); // every stream ends, so that its thread can be joined
-    MHD_stop_daemon(impl.daemon);
+    mhd().stopDaemon(impl.daemon);
     impl.daemon = nullptr;
     impl.port = 0;
     {

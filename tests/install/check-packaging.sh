@@ -125,7 +125,8 @@ check_deb() {
     for field in "Package:^tintwell$" "Version:^$version$" "Architecture:^$arch$" "Section:^web$" \
                  "Priority:^optional$" "Maintainer:^Tintwell developers <tintwell@example.org>$" \
                  "Depends:(^|, )libqt6widgets6 \(>= [0-9.]+\)" "Depends:(^|, )libc6 \(>= [0-9.]+\)" \
-                 "Depends:(^|, )fonts-liberation2(,|$)" "Recommends:^qt6-wayland$"; do
+                 "Depends:(^|, )fonts-liberation2(,|$)" "Depends:(^|, )libmicrohttpd12(,|$)" \
+                 "Depends:(^|, )xdg-utils(,|$)" "Recommends:^qt6-wayland$"; do
         dpkg-deb -f "$deb" "${field%%:*}" | grep -E -q "${field#*:}" ||
             fail "${field%%:*} is \"$(dpkg-deb -f "$deb" "${field%%:*}")\", expected to match ${field#*:}"
     done
