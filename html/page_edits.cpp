@@ -4,6 +4,7 @@
 #include "html/page_model.h"
 
 #include "colour/hex_code.h"
+#include "html/css_tokenizer.h"
 #include "html/page_scan.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ namespace {
 constexpr std::string_view slotNames[] = {"background", "text", "link", "visited link", "active link"};
 constexpr std::string_view attributeNames[] = {"bgcolor", "text", "link", "vlink", "alink"};
 constexpr std::string_view upperAttributeNames[] = {"BGCOLOR", "TEXT", "LINK", "VLINK", "ALINK"};
+
+constexpr bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 std::string hexOf(Rgb colour) { return std::string(hexCode(colour, LetterCase::Upper).text()); }
 
@@ -37,6 +40,69 @@ bool takesAsciiEdits(std::string_view text)
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
         return false;
     return std::memchr(text.data(), 0, text.size()) == nullptr;
+}
+
+// What closes everything a style sheet ends inside (a comment, a string, a
+// block, a rule's selectors), so that a rule added at its end stands on its own.
+std::string closersAtEnd(std::string_view css)
+{
+    CssTokenizer tokens(css);
+    std::vector<char> open;
+    bool pending = false, atRule = false;
+    CssToken last{};
+    std::size_t lastEnd = 0;
+    for (CssToken t = tokens.next(); t.type != CssTokenType::End; t = tokens.next()) {
+        last = t;
+        lastEnd = t.end;
+        using T = CssTokenType;
+        switch (t.type) {
+        case T::Function:
+        case T::OpenParen: open.push_back(')'); break;
+        case T::OpenSquare: open.push_back(']'); break;
+        case T::OpenCurly: open.push_back('}'); break;
+        case T::CloseParen:
+        case T::CloseSquare:
+        case T::CloseCurly:
+            if (!open.empty() && open.back() == css[t.begin]) {
+                open.pop_back();
+                if (open.empty() && t.type == T::CloseCurly)
+                    pending = atRule = false;
+            }
+            break;
+        case T::Semicolon:
+            if (open.empty() && atRule)
+                pending = atRule = false;
+            break;
+        default: break;
+        }
+        if (open.empty() && !pending && t.type != T::Whitespace && t.type != T::Cdo && t.type != T::Cdc &&
+            t.type != T::CloseCurly && t.type != T::Semicolon) {
+            pending = true;
+            atRule = t.type == T::AtKeyword;
+        }
+        if (!open.empty() && !pending) {
+            pending = true;
+            atRule = false;
+        }
+    }
+    std::string closers;
+    const std::string_view tail = css.substr(lastEnd);
+    if (!tail.empty() && !(tail.size() >= 4 && tail.ends_with("*/")))
+        closers += "*/";
+    else if (last.type == CssTokenType::String && last.end == css.size() &&
+             (last.end - last.begin < 2 || css.back() != css[last.begin] || css[css.size() - 2] == '\\'))
+        closers += css[last.begin];
+    else if (last.type == CssTokenType::Url && last.end == css.size() && css.back() != ')')
+        closers += ')';
+    if (!closers.empty() && closers.back() == ')' && !open.empty() && open.back() == ')')
+        open.pop_back(); // url( is on the stack as a function
+    for (auto at = open.rbegin(); at != open.rend(); ++at)
+        closers += *at;
+    if (pending && open.empty())
+        closers += atRule ? ";" : "{}";
+    else if (pending && !open.empty() && open.front() != '}')
+        closers += atRule ? ";" : "{}";
+    return closers;
 }
 
 // The rule that gives one page colour, as Tintwell adds it.
@@ -186,6 +252,12 @@ private:
             for (std::size_t slot : slots)
                 attributes += " " + std::string(parts.bodyNamesUpperCase ? upperAttributeNames[slot] : attributeNames[slot]) +
                               "=\"" + hexOf(colours_[slot]) + "\"";
+            // A last attribute with '=' and no value yet would take the first one added as its value.
+            std::size_t back = parts.firstBodyTagClose;
+            while (back > 0 && isAsciiBlank(page[back - 1]))
+                --back;
+            if (back > 0 && page[back - 1] == '=')
+                attributes = "\"\"" + attributes;
             edit(0, parts.firstBodyTagClose, parts.firstBodyTagClose, attributes);
             return;
         }
@@ -202,8 +274,9 @@ private:
             }
         }
         if (texts_[0].kind == TextKind::Css) {
-            const bool ended = page.empty() || page.back() == '\n' || page.back() == '\r';
-            edit(0, page.size(), page.size(), (ended ? "" : std::string(eol)) + rules);
+            const std::string closers = closersAtEnd(page);
+            const bool ended = closers.empty() && (page.empty() || page.back() == '\n' || page.back() == '\r');
+            edit(0, page.size(), page.size(), closers + (ended ? "" : std::string(eol)) + rules);
             return;
         }
         const ScannedPage scanned = scanPageLayout(page);
@@ -216,8 +289,10 @@ private:
             if (style.forScreen && style.begin < headLimit)
                 last = &style;
         if (last && !newStyleElement_) {
-            const bool ended = last->end > last->begin && (page[last->end - 1] == '\n' || page[last->end - 1] == '\r');
-            edit(0, last->end, last->end, (ended ? "" : std::string(eol)) + rules);
+            const std::string closers = closersAtEnd(page.substr(last->begin, last->end - last->begin));
+            const bool ended = closers.empty() && last->end > last->begin &&
+                               (page[last->end - 1] == '\n' || page[last->end - 1] == '\r');
+            edit(0, last->end, last->end, closers + (ended ? "" : std::string(eol)) + rules);
             return;
         }
         const std::string element = "<style>" + std::string(eol) + rules + "</style>" + std::string(eol);
@@ -280,25 +355,35 @@ bool readsBack(std::span<const PageText> texts, std::span<const CascadeEntry> en
         bytes.push_back(applyEdits(texts[n].bytes, edits.edits, n));
     for (std::size_t n = 0; n < texts.size(); ++n)
         written.push_back({texts[n].name, texts[n].kind, bytes[n]});
+    // The page's <style> elements as they now are, each old one where it
+    // moved to and an added one in document order among them.
+    std::vector<StyleElementSpan> styles;
+    if (!texts.empty() && texts[0].kind == TextKind::Html)
+        for (const StyleElementSpan& style : scanPage(bytes[0]).styleElements)
+            if (style.forScreen)
+                styles.push_back(style);
     std::vector<CascadeEntry> after;
-    bool placed = !addedStyle;
+    std::size_t next = 0; // the next style element not yet placed
     for (const CascadeEntry& entry : entries) {
-        if (!placed && entry.text == 0 && entry.begin >= addedStyle->begin) {
-            after.push_back({0, addedStyle->end, addedStyle->end + addedStyle->replacement.size()});
-            placed = true;
+        if (entry.text != 0 || texts[0].kind != TextKind::Html) {
+            after.push_back({entry.text, moved(entry.begin, edits.edits, entry.text, false),
+                             moved(entry.end, edits.edits, entry.text, true)});
+            continue;
         }
-        after.push_back({entry.text, moved(entry.begin, edits.edits, entry.text, false),
-                         moved(entry.end, edits.edits, entry.text, true)});
+        const std::size_t begin = moved(entry.begin, edits.edits, 0, false);
+        while (next < styles.size() && styles[next].begin < begin) {
+            if (!addedStyle)
+                return false; // a style element that was none before
+            after.push_back({0, styles[next].begin, styles[next].end});
+            ++next;
+        }
+        if (next == styles.size() || styles[next].begin != begin)
+            return false; // the edits moved a style element's text, or ended one
+        after.push_back({0, styles[next].begin, styles[next].end});
+        ++next;
     }
-    if (!placed)
-        after.push_back({0, addedStyle->end, addedStyle->end + addedStyle->replacement.size()});
-    if (addedStyle) // its own offsets were before the edits: move those made before it
-        for (CascadeEntry& entry : after)
-            if (entry.text == 0 && entry.begin == addedStyle->end) {
-                const std::size_t shift = moved(addedStyle->begin, edits.edits, 0, false) - addedStyle->begin;
-                entry.begin += shift;
-                entry.end += shift;
-            }
+    for (; next < styles.size(); ++next)
+        after.push_back({0, styles[next].begin, styles[next].end});
     const PageModel again = buildPageModel(written, after);
     for (std::size_t slot = 0; slot < 5; ++slot)
         if (again.reading.page[slot] != colours[slot])

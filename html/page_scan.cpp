@@ -240,7 +240,7 @@ private:
                 return comment();
             const bool doctype = equalsIgnoringAsciiCase(html_.substr(at_, 8), "!doctype");
             skipTo('>'); // a doctype or other markup declaration
-            if (layout_ && doctype && !layout_->doctypeEnd)
+            if (layout_ && doctype && !layout_->doctypeEnd && at_ > 0 && html_[at_ - 1] == '>')
                 layout_->doctypeEnd = at_;
             return at_ <= html_.size();
         }
