@@ -106,19 +106,20 @@ std::string closersAtEnd(std::string_view css)
 }
 
 // The rule that gives one page colour, as Tintwell adds it.
-std::string ruleFor(std::size_t slot, Rgb colour, bool important)
+std::string ruleFor(std::size_t slot, std::string_view value, bool important)
 {
     static constexpr std::string_view selectors[] = {"body", "body", "a:link", "a:visited", "a:active"};
     const std::string_view property = slot == 0 ? "background-color" : "color";
-    return std::string(selectors[slot]) + " { " + std::string(property) + ": " + hexOf(colour) +
+    return std::string(selectors[slot]) + " { " + std::string(property) + ": " + std::string(value) +
            (important ? " !important" : "") + "; }";
 }
 
 class Writer {
 public:
     Writer(const PageModel& model, std::span<const PageText> texts, const PageColours& colours,
-           bool newStyleElement)
-        : model_(model), texts_(texts), colours_(colours), newStyleElement_(newStyleElement)
+           bool newStyleElement, CssColourValue valueWriter, EditsFor purpose)
+        : model_(model), texts_(texts), colours_(colours), newStyleElement_(newStyleElement), cssValue_(valueWriter),
+          live_(purpose == EditsFor::LiveView)
     {
     }
 
@@ -147,10 +148,12 @@ public:
                     sharing.push_back(other);
                     written[other] = true;
                 }
-            if (model_.reading.page[slot] != colours_[slot])
-                writePlace(place, colours_[slot]);
+            // For the live view every place is written, and every colour that
+            // shares one gets its own, so that each can follow what comes next.
+            if (live_ || model_.reading.page[slot] != colours_[slot])
+                writePlace(place, slot);
             for (std::size_t other : sharing)
-                if (other != slot && colours_[other] != colours_[slot])
+                if (other != slot && (live_ || colours_[other] != colours_[slot]))
                     ownColour(other);
         }
         if (!defaults.empty())
@@ -196,9 +199,16 @@ private:
         edits_.push_back({text, begin, end, std::move(replacement)});
     }
 
-    void writePlace(const ColourPlace& place, Rgb colour)
+    // A colour as CSS takes it: the live view's value where one is given.
+    std::string cssValue(std::size_t slot) const
     {
-        const std::string hex = hexOf(colour);
+        return cssValue_ ? cssValue_(slot, colours_[slot]) : hexOf(colours_[slot]);
+    }
+
+    void writePlace(const ColourPlace& place, std::size_t slot)
+    {
+        // An attribute takes no CSS value: the live view's script sets it.
+        const std::string hex = place.kind == ColourPlace::Kind::TagAttribute ? hexOf(colours_[slot]) : cssValue(slot);
         const bool tight = place.inUnquotedAttribute;
         switch (place.write) {
         case ColourPlace::Write::Replace:
@@ -225,7 +235,7 @@ private:
             return; // attributes are one colour each
         if (place.inlineStyle) {
             // Nothing after a style attribute wins over it: its own value becomes the colour.
-            edit(place.ruleText, place.valueBegin, place.valueEnd, hexOf(colours_[slot]));
+            edit(place.ruleText, place.valueBegin, place.valueEnd, cssValue(slot));
             return;
         }
         const std::string_view eol = lineEndOf(texts_[place.ruleText].bytes);
@@ -233,10 +243,10 @@ private:
         const bool close = !place.ruleClosed && !std::exchange(closed_[place.ruleText][place.ruleEnd], true);
         std::string text(close ? "}" : "");
         text += eol;
-        text += ruleFor(slot, colours_[slot], place.important);
+        text += ruleFor(slot, cssValue(slot), place.important);
         text += " /* the " + std::string(slotNames[slot]) + "'s own colour: the rule above gives it another's */";
-        if (slot == 2 && colours_[4] != colours_[2]) // a:link reaches the active link too
-            text += std::string(eol) + ruleFor(4, colours_[4], place.important);
+        if (slot == 2 && (live_ || colours_[4] != colours_[2])) // a:link reaches the active link too
+            text += std::string(eol) + ruleFor(4, cssValue(4), place.important);
         edit(place.ruleText, place.ruleEnd, place.ruleEnd, text);
     }
 
@@ -266,10 +276,10 @@ private:
         for (std::size_t slot : slots)
             activeAdded = activeAdded || slot == 4;
         for (std::size_t slot : slots) {
-            rules += ruleFor(slot, colours_[slot], false);
+            rules += ruleFor(slot, cssValue(slot), false);
             rules += eol;
-            if (slot == 2 && !activeAdded && colours_[4] != colours_[2]) { // a:link reaches the active link too
-                rules += ruleFor(4, colours_[4], false);
+            if (slot == 2 && !activeAdded && (live_ || colours_[4] != colours_[2])) { // a:link reaches the active link too
+                rules += ruleFor(4, cssValue(4), false);
                 rules += eol;
             }
         }
@@ -320,6 +330,8 @@ private:
     std::span<const PageText> texts_;
     const PageColours& colours_;
     bool newStyleElement_ = false;
+    CssColourValue cssValue_ = nullptr;
+    bool live_ = false;
     std::optional<TextEdit> added_;
     std::vector<TextEdit> edits_;
     std::map<std::size_t, std::map<std::size_t, bool>> closed_;
@@ -394,10 +406,10 @@ bool readsBack(std::span<const PageText> texts, std::span<const CascadeEntry> en
 } // namespace
 
 PageEdits pageEdits(const PageModel& model, std::span<const PageText> texts, std::span<const CascadeEntry> entries,
-                    const PageColours& colours)
+                    const PageColours& colours, CssColourValue cssValue, EditsFor purpose)
 {
     for (bool newStyleElement : {false, true}) {
-        Writer writer(model, texts, colours, newStyleElement);
+        Writer writer(model, texts, colours, newStyleElement, cssValue, purpose);
         PageEdits edits = writer.write();
         if (edits.outcome != PageEdits::Outcome::Written)
             return edits;

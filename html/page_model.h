@@ -135,6 +135,14 @@ PageModel buildPageModel(std::span<const PageText> texts, std::span<const Cascad
 // style sheet): what readColourText reads a page as.
 PageModel buildPageModel(std::string_view text, TextKind kind);
 
+// How a colour is written where CSS takes it, when not as "#RRGGBB".
+using CssColourValue = std::string (*)(std::size_t slot, Rgb colour);
+
+enum class EditsFor : std::uint8_t {
+    Writing,  // Write Colors into Page: only what changes
+    LiveView, // the page as the live view serves it
+};
+
 // One change to one text: [begin, end) becomes the replacement.
 struct TextEdit {
     std::size_t text = 0;
@@ -160,8 +168,14 @@ struct PageEdits {
 // The page is read back with the edits made (the entries moved with them)
 // before they are given: edits that would not read back as `colours` are
 // none (NotWritable).
+//
+// The live view serves the page with its places written through
+// `cssValue` (a custom property with the colour as its fallback) rather
+// than as "#RRGGBB", every place written and each colour its own, so that
+// each can follow the next change; BODY tag attributes stay "#RRGGBB".
 PageEdits pageEdits(const PageModel& model, std::span<const PageText> texts, std::span<const CascadeEntry> entries,
-                    const PageColours& colours);
+                    const PageColours& colours, CssColourValue cssValue = nullptr,
+                    EditsFor purpose = EditsFor::Writing);
 
 // A text's bytes with its edits (those for `text`) made.
 std::string applyEdits(std::string_view bytes, std::span<const TextEdit> edits, std::size_t text);

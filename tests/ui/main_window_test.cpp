@@ -335,7 +335,8 @@ void MainWindowTest::menusHaveTheirEntries()
     QCOMPARE(entries("mnuEdit"), (QStringList{"&Copy HTML Code", "Copy C&SS", "P&aste Colors", "-", "&Undo", "Re&do",
                                               "-", "&Nearest Readable Color (AA)", "Nearest &Readable Color (AAA)",
                                               "-", "&Pick Color from Screen"}));
-    QCOMPARE(entries("mnuPage"), (QStringList{"&Open Page…", "-", "&Write Colors into Page"}));
+    QCOMPARE(entries("mnuPage"), (QStringList{"&Open Page…", "Show in &Browser", "Copy Page &Address", "-",
+                                              "&Write Colors into Page"}));
     QCOMPARE(entries("mnuView"), (QStringList{"&Normal Vision", "&Protanopia", "&Deuteranopia", "&Tritanopia",
                                               "A&chromatopsia"}));
     for (QAction* entry : control<QMenu>("mnuView")->actions()) {

@@ -5,6 +5,7 @@
 #include "ui/widgets/qt_colour.h"
 #include "ui/windows/colour_mime.h"
 #include "ui/windows/contrast_text.h"
+#include "live/live_preview.h"
 #include "ui/widgets/reading_note.h"
 #include "ui/platform/colour_pick_loader.h"
 #include "ui/platform/drag_without_late_release.h"
@@ -21,6 +22,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,6 +36,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +84,8 @@ MainWindow::MainWindow(QWidget* parent)
     scrolls_[0]->setFocus();
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::createActions()
 {
     loadAction_ = new QAction(tr("&Load Background Pic"), this);
@@ -117,6 +123,11 @@ void MainWindow::createActions()
 
     openPageAction_ = windowAction(tr("&Open Page…"), "mnuOpenPage", {QKeySequence(Qt::CTRL | Qt::Key_O)}, this);
     connect(openPageAction_, &QAction::triggered, this, &MainWindow::chooseAndOpenPage);
+    showInBrowserAction_ =
+        windowAction(tr("Show in &Browser"), "mnuShowInBrowser", {QKeySequence(Qt::CTRL | Qt::Key_B)}, this);
+    connect(showInBrowserAction_, &QAction::triggered, this, &MainWindow::showInBrowser);
+    copyPageAddressAction_ = windowAction(tr("Copy Page &Address"), "mnuCopyPageAddress", {}, this);
+    connect(copyPageAddressAction_, &QAction::triggered, this, &MainWindow::copyPageAddress);
     writePageAction_ =
         windowAction(tr("&Write Colors into Page"), "mnuWritePage", {QKeySequence(Qt::CTRL | Qt::Key_S)}, this);
     connect(writePageAction_, &QAction::triggered, this, &MainWindow::writeColoursIntoPage);
@@ -199,6 +210,8 @@ void MainWindow::createMenus()
     QMenu* page = menuBar()->addMenu(tr("&Page"));
     page->setObjectName(QStringLiteral("mnuPage"));
     page->addAction(openPageAction_);
+    page->addAction(showInBrowserAction_);
+    page->addAction(copyPageAddressAction_);
     page->addSeparator();
     page->addAction(writePageAction_);
     page->setToolTipsVisible(true);
@@ -305,7 +318,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         // A read-only line edit claims some of these keys for itself; the
         // window's commands take them instead.
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (const QAction* action : {copyAction_, pasteAction_, undoAction_, redoAction_, writePageAction_})
+        for (const QAction* action :
+             {copyAction_, pasteAction_, undoAction_, redoAction_, writePageAction_, showInBrowserAction_})
             if (action->shortcuts().contains(pressed))
                 return true; // left unaccepted, so the shortcut runs
     }
@@ -360,6 +374,8 @@ void MainWindow::apply(ChangeSet changes)
     if (QAccessible::isActive())
         mirrorAccessibleTexts();
     mirrorHistory();
+    if (live_)
+        live_->coloursChanged(editor_.pageColours());
 }
 
 void MainWindow::mirrorHistory()
@@ -413,6 +429,9 @@ void MainWindow::openPage(const QString& path)
         openedPage_ = read.page;
         mirrorOpenedPage();
     }
+    // Tabs of the page shown before are told it has gone.
+    if (read.page && live_ && live_->running())
+        live_->pageOpened(openedPage_, editor_.pageColours());
     const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
     if (read.refused() || !read.reading.changesAnything()) {
         const std::string why = read.refused() ? read.reason : "it sets no page colours";
@@ -472,6 +491,56 @@ void MainWindow::writeColoursIntoPage()
         if (again->files.problem.empty())
             openedPage_ = std::move(again);
     }
+}
+
+// The server starts here, at the first Show in Browser or Copy Page Address.
+bool MainWindow::serveLive()
+{
+    if (!live_)
+        live_ = std::make_unique<LivePreview>();
+    if (const std::optional<std::string> why = live_->show(openedPage_, editor_.pageColours())) {
+        std::fprintf(stderr, "tintwell: the page cannot be shown in a browser: %s\n", why->c_str());
+        showNote(tr("The page cannot be shown in a browser: %1").arg(QString::fromStdString(*why)));
+        return false;
+    }
+    return true;
+}
+
+QString MainWindow::livePageName() const
+{
+    return openedPage_ ? openedPageName() : tr("the sample page");
+}
+
+void MainWindow::showInBrowser()
+{
+    if (!serveLive())
+        return;
+    const QString address = QString::fromStdString(live_->address());
+    // xdg-open, and through it $BROWSER or the desktop's choice.
+    QDesktopServices::openUrl(QUrl(address));
+    QString text = tr("Showing %1 in your browser: %2").arg(livePageName(), address);
+    if (!live_->follows())
+        text += QLatin1Char('\n') + tr("It will not follow the colors: reload it after each change.");
+    showNote(text);
+    // A page whose policy refuses Tintwell's script, or a browser without
+    // JavaScript, never opens the event stream: say so, once it is clear.
+    const std::shared_ptr<const OpenedPage> shown = openedPage_;
+    QTimer::singleShot(followWait, this, [this, shown] {
+        if (live_ && openedPage_ == shown && live_->follows() && live_->watchers() == 0)
+            showNote(tr("%1 is shown, but the browser does not follow the colors: the page's "
+                        "Content-Security-Policy or the browser runs no script from Tintwell. "
+                        "Reload it to see each change.")
+                         .arg(livePageName()));
+    });
+}
+
+void MainWindow::copyPageAddress()
+{
+    if (!serveLive())
+        return;
+    const QString address = QString::fromStdString(live_->address());
+    QGuiApplication::clipboard()->setText(address, QClipboard::Clipboard);
+    showNote(tr("Copied the address of %1: %2").arg(livePageName(), address));
 }
 
 void MainWindow::chooseAndOpenPage()

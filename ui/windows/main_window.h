@@ -29,12 +29,14 @@ class ReadingNote;
 class SampleLabel;
 struct OfferReading;
 struct OpenedPage;
+class LivePreview;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override; // stops the live view's server, if it ran
 
     // The load handling: sets the start-up state and writes the first tag.
     // Runs once, before the window is first shown.
@@ -62,6 +64,15 @@ public:
     // Page > Write Colors into Page: the five colours into the places of the
     // opened page that decide them.
     void writeColoursIntoPage();
+    // Page > Show in Browser: the opened page, or the sample page, served
+    // on this machine and opened in the desktop's browser, following every
+    // change of the colours.
+    void showInBrowser();
+    // Page > Copy Page Address: the address on the clipboard, for another browser.
+    void copyPageAddress();
+    // How long a browser has to open the page's event stream before the
+    // note says it does not follow.
+    static constexpr int followWait = 8000;
     // Help > About.
     void showAbout();
     // Made on first use, as most runs never show it; hidden, not deleted, when closed.
@@ -109,6 +120,8 @@ private:
     void mirrorOpenedPage();
     QString openedPagePath() const;
     QString openedPageName() const;
+    bool serveLive();
+    QString livePageName() const;
     void describeHistory();
     void dragColourOut(ColourBox* box);
     std::optional<Slot> sampleLineAt(QPoint windowPosition) const;
@@ -116,6 +129,8 @@ private:
     Editor editor_;
     // The page Write writes into: the last one opened that could be read.
     std::shared_ptr<const OpenedPage> openedPage_;
+    // Made at the first Show in Browser or Copy Page Address; ends with the window.
+    std::unique_ptr<LivePreview> live_;
     AboutWindow* about_ = nullptr;
 
     QWidget* client_ = nullptr;
@@ -145,6 +160,8 @@ private:
     QAction* aboutAction_ = nullptr;           // mnuAbout
     QAction* openPageAction_ = nullptr;        // mnuOpenPage
     QAction* writePageAction_ = nullptr;       // mnuWritePage
+    QAction* showInBrowserAction_ = nullptr;   // mnuShowInBrowser
+    QAction* copyPageAddressAction_ = nullptr; // mnuCopyPageAddress
     std::array<QAction*, 2> readableActions_{};     // Edit > Nearest Readable Color (AA), (AAA)
     std::array<QAction*, 5> visionActions_{};       // View > Normal Vision to Achromatopsia
     QMenu* lineMenu_ = nullptr;                     // a sample line's context menu
