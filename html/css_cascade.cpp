@@ -88,14 +88,22 @@ public:
             default: break;
             }
             // A style rule: its selectors up to the block, then the block.
-            CssToken u = t;
-            while (u.type != Type::OpenCurly && u.type != Type::End) {
-                skipComponent(u);
-                u = tokens_.next();
+            // (Each token is made in place: copying one just returned stalls the loop.)
+            std::size_t blockBegin = t.begin;
+            if (t.type != Type::OpenCurly) {
+                skipComponent(t);
+                for (;;) {
+                    const CssToken u = tokens_.next();
+                    if (u.type == Type::End)
+                        return; // a rule without a block is none
+                    if (u.type == Type::OpenCurly) {
+                        blockBegin = u.begin;
+                        break;
+                    }
+                    skipComponent(u);
+                }
             }
-            if (u.type == Type::End)
-                return; // a rule without a block is none
-            const std::string_view prelude = text().substr(t.begin, u.begin - t.begin);
+            const std::string_view prelude = text().substr(t.begin, blockBegin - t.begin);
             bool otherSelector = false;
             const Specificities reach = selectors(prelude, otherSelector);
             ++cascade_.rule_;
@@ -108,7 +116,7 @@ public:
                     cascade_.winners_[c].ruleClosed = closedBlock_;
                 }
             if (otherSelector && ruleSetsColour_)
-                unread(UnreadColourRule::Kind::OtherSelector, t.begin, u.begin);
+                unread(UnreadColourRule::Kind::OtherSelector, t.begin, blockBegin);
         }
     }
 
@@ -134,12 +142,30 @@ private:
 
     static bool isColourPropertyName(std::string_view name)
     {
+        // Most names are none of them: their first byte tells (an escape may stand for any).
+        const char first = name.empty() ? '\0' : name[0];
+        if (first != 'c' && first != 'C' && first != 'b' && first != 'B' && first != '\\')
+            return false;
         return cssNameIs(name, "color") || cssNameIs(name, "background-color") || cssNameIs(name, "background");
     }
 
     // What a skipped token says for the notes: a var() it names, or a
     // colour property being declared in a block that is not read.
     void watch(const CssToken& t)
+    {
+        if (!pendingVar_ && !colourName_) {
+            // Only a name that may be color, background(-color) or var matters: its first byte tells.
+            if (t.type != Type::Ident && t.type != Type::Function)
+                return;
+            const char first = text()[t.nameBegin];
+            const char lower = static_cast<char>(first | 0x20);
+            if (lower != 'c' && lower != 'b' && lower != 'v' && first != '\\')
+                return;
+        }
+        watchName(t);
+    }
+
+    [[gnu::noinline]] void watchName(const CssToken& t)
     {
         if (t.type == Type::Whitespace)
             return;
@@ -159,9 +185,13 @@ private:
     // After an opening token, skips to the token that closes it.
     void skipComponent(const CssToken& opening)
     {
+        if (closerOf(opening.type) != 0)
+            skipBlock(opening);
+    }
+
+    void skipBlock(const CssToken& opening)
+    {
         const char closer = closerOf(opening.type);
-        if (closer == 0)
-            return;
         watch(opening);
         std::vector<char>& open = cascade_.closers_;
         open.clear();
