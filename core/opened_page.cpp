@@ -10,22 +10,56 @@ std::vector<SheetPiece> sheetPieces(TextKind kind, std::string_view text)
     return kind == TextKind::Html ? htmlSheetPieces(text) : cssImports(text);
 }
 
-std::string noteOf(const PageNote& note, const std::vector<SiteFile>& files)
+// How many lines of a file's rules a note names before it counts the rest.
+constexpr std::size_t linesNamed = 3;
+// How many notes of the files themselves (remote sheets, hidden files) are
+// told one by one; a page with more has them counted.
+constexpr std::size_t siteNotesTold = 4;
+
+std::string fileName(std::size_t text, const std::vector<SiteFile>& files)
 {
-    const std::string where = (note.text < files.size() ? files[note.text].name : std::string("the page")) +
-                              ", line " + std::to_string(note.line) + ": ";
-    switch (note.kind) {
-    case PageNote::Kind::OtherSelector:
-        return where + "`" + note.what + "` sets colours that Tintwell leaves alone";
-    case PageNote::Kind::AtRule:
-        return where + "`" + note.what + "` holds colours that Tintwell leaves alone";
-    case PageNote::Kind::NestedRule:
-        return where + "a rule nested in `" + note.what + "` sets colours that Tintwell leaves alone";
-    case PageNote::Kind::SharedVariable:
-        return where + "`" + note.what + "` is used by " + std::to_string(note.uses) +
-               (note.uses == 1 ? " other declaration" : " other declarations") + " too, which change with it";
+    return text < files.size() ? files[text].name : std::string("the page");
+}
+
+std::string linesOf(const std::vector<const PageNote*>& notes)
+{
+    std::string lines = notes.size() == 1 ? "line " : "lines ";
+    const std::size_t named = std::min(notes.size(), linesNamed);
+    for (std::size_t n = 0; n < named; ++n) {
+        if (n > 0)
+            lines += n + 1 == named && notes.size() == named ? " and " : ", ";
+        lines += std::to_string(notes[n]->line);
     }
-    return where + note.what;
+    if (notes.size() > named)
+        lines += " and " + std::to_string(notes.size() - named) + " more";
+    return lines;
+}
+
+// One line for each file and kind: a real page has rules for its other
+// elements by the dozen, and a note of one line each would hide the rest.
+void addLeftAlone(std::vector<std::string>& lines, const std::vector<SiteFile>& files,
+                  const std::vector<const PageNote*>& group)
+{
+    if (group.empty())
+        return;
+    const PageNote& first = *group.front();
+    std::string line = fileName(first.text, files) + ", " + linesOf(group) + ": `" + first.what + "`";
+    if (group.size() > 1) {
+        const char* what = first.kind == PageNote::Kind::AtRule ? " other block" : " other rule";
+        line += " and " + std::to_string(group.size() - 1) + what + (group.size() == 2 ? "" : "s");
+    }
+    switch (first.kind) {
+    case PageNote::Kind::AtRule:
+        line += group.size() == 1 ? " holds colours" : " hold colours";
+        break;
+    case PageNote::Kind::NestedRule:
+        line += " nest rules that set colours";
+        break;
+    default:
+        line += group.size() == 1 ? " sets colours" : " set colours";
+        break;
+    }
+    lines.push_back(line + " that Tintwell leaves alone");
 }
 
 } // namespace
@@ -42,10 +76,27 @@ std::vector<PageText> OpenedPage::texts() const
 std::vector<std::string> OpenedPage::notes() const
 {
     std::vector<std::string> lines;
-    for (const SiteNote& note : files.notes)
-        lines.push_back(note.message);
+    for (std::size_t n = 0; n < files.notes.size() && n < siteNotesTold; ++n)
+        lines.push_back(files.notes[n].message);
+    if (files.notes.size() > siteNotesTold)
+        lines.push_back(std::to_string(files.notes.size() - siteNotesTold) +
+                        " more style sheets are not read, for the same kinds of reasons");
+    // In the order met: each file's rules for other elements, then its at-rules, then its nested rules.
+    for (std::size_t text = 0; text < files.files.size(); ++text)
+        for (const PageNote::Kind kind :
+             {PageNote::Kind::OtherSelector, PageNote::Kind::AtRule, PageNote::Kind::NestedRule}) {
+            std::vector<const PageNote*> group;
+            for (const PageNote& note : model.notes)
+                if (note.text == text && note.kind == kind)
+                    group.push_back(&note);
+            addLeftAlone(lines, files.files, group);
+        }
     for (const PageNote& note : model.notes)
-        lines.push_back(noteOf(note, files.files));
+        if (note.kind == PageNote::Kind::SharedVariable)
+            lines.push_back(fileName(note.text, files.files) + ", line " + std::to_string(note.line) + ": `" +
+                            note.what + "` is used by " + std::to_string(note.uses) +
+                            (note.uses == 1 ? " other declaration" : " other declarations") +
+                            " too, which change with it");
     return lines;
 }
 
