@@ -264,7 +264,7 @@ PageModel modelOf(std::span<const PageText> texts, std::span<const CascadeEntry>
         static constexpr PageNote::Kind kinds[] = {PageNote::Kind::OtherSelector, PageNote::Kind::AtRule,
                                                    PageNote::Kind::NestedRule};
         model.notes.push_back({kinds[static_cast<std::size_t>(rule.kind)], rule.text, rule.at,
-                               printable(rule.prelude), 0});
+                               printable(rule.prelude), 0, std::string(rule.prelude)});
     }
     for (std::size_t n = 0; n < paths.size(); ++n) {
         const ColourPlace& place = model.places[paths[n].first];
@@ -298,7 +298,7 @@ PageModel modelOf(std::span<const PageText> texts, std::span<const CascadeEntry>
                 }
             }
         if (uses > 0)
-            model.notes.push_back({PageNote::Kind::SharedVariable, firstText, first, printable(place.variable), uses});
+            model.notes.push_back({PageNote::Kind::SharedVariable, firstText, first, printable(place.variable), uses, {}});
     }
     if (withLines) {
         std::vector<LineCounter> lines;

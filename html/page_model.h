@@ -116,6 +116,7 @@ struct PageNote {
     std::size_t line = 1;
     std::string what;    // the selectors, the at-rule's prelude or the variable, printable and short
     std::size_t uses = 0; // SharedVariable: how many other declarations use it
+    std::string written;  // the selectors or the prelude whole, as written (not SharedVariable)
 };
 
 struct PageModel {

@@ -7,6 +7,7 @@
 #include "html/colour_reading.h"
 #include "html/css_colour.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace tintwell;
 
@@ -55,34 +57,122 @@ std::string lowered(std::string_view text)
     return out;
 }
 
+// The page's BODY element as the corpus check paints it: its classes and id.
+struct Body {
+    std::vector<std::string> classes;
+    std::string id;
+};
+
+std::string attributeOf(std::string_view tag, std::string_view name)
+{
+    const std::string lower = lowered(tag);
+    for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(lower[at - 1])))
+            continue;
+        std::size_t p = at + name.size();
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])))
+            ++p;
+        if (p >= tag.size() || tag[p] != '=')
+            continue;
+        ++p;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])))
+            ++p;
+        const char quote = p < tag.size() && (tag[p] == '"' || tag[p] == '\'') ? tag[p] : 0;
+        const std::size_t begin = quote ? p + 1 : p;
+        std::size_t end = begin;
+        while (end < tag.size() && (quote ? tag[end] != quote : !std::isspace(static_cast<unsigned char>(tag[end]))))
+            ++end;
+        return std::string(tag.substr(begin, end - begin));
+    }
+    return {};
+}
+
+Body bodyOf(std::string_view html)
+{
+    Body body;
+    const std::string lower = lowered(html);
+    std::size_t at = lower.find("<body");
+    if (at == std::string::npos)
+        return body;
+    const std::size_t end = lower.find('>', at);
+    const std::string_view tag = html.substr(at, end == std::string::npos ? std::string_view::npos : end - at);
+    body.id = attributeOf(tag, "id");
+    const std::string classes = attributeOf(tag, "class");
+    std::size_t p = 0;
+    while (p < classes.size()) {
+        while (p < classes.size() && std::isspace(static_cast<unsigned char>(classes[p])))
+            ++p;
+        std::size_t q = p;
+        while (q < classes.size() && !std::isspace(static_cast<unsigned char>(classes[q])))
+            ++q;
+        if (q > p)
+            body.classes.push_back(classes.substr(p, q - p));
+        p = q;
+    }
+    return body;
+}
+
+// Whether the classes and id a compound names are all on the body.
+bool fitsBody(std::string_view rest, const Body& body)
+{
+    if (rest.find(":target") != std::string_view::npos)
+        return false; // the check's addresses have no fragment
+    for (std::size_t p = 0; p < rest.size();) {
+        const char c = rest[p];
+        if (c != '.' && c != '#') {
+            ++p;
+            continue;
+        }
+        std::size_t q = p + 1;
+        while (q < rest.size() && isWordChar(rest[q]))
+            ++q;
+        const std::string name(rest.substr(p + 1, q - p - 1));
+        const bool on = c == '#' ? name == body.id
+                                 : std::find(body.classes.begin(), body.classes.end(), name) != body.classes.end();
+        if (!on)
+            return false;
+        p = q;
+    }
+    return true;
+}
+
 // What one compound selector may match of what the corpus check paints: the
-// page (html, body), a plain span (the text) and plain links, each with no
-// class and no id. Its pseudo-classes say which link states.
-std::array<bool, 5> compoundMayMatch(std::string_view compound)
+// body (which may have classes and an id of its own), a plain span (the
+// text) and plain links, with neither. Its pseudo-classes say which link
+// states. html and :root change nothing there once the body has all five
+// colours: the body's own background and colour stand over theirs.
+std::array<bool, 5> compoundMayMatch(std::string_view compound, const Body& body)
 {
     std::array<bool, 5> slots{};
     std::size_t typeEnd = 0;
     while (typeEnd < compound.size() && (isWordChar(compound[typeEnd]) || compound[typeEnd] == '*'))
         ++typeEnd;
     const std::string type = lowered(compound.substr(0, typeEnd));
-    const std::string rest = lowered(compound.substr(typeEnd));
+    const std::string rest = std::string(compound.substr(typeEnd));
+    const std::string restLower = lowered(rest);
+    if ((type == "body" || type == "*" || type.empty()) && fitsBody(rest, body))
+        slots[0] = slots[1] = true;
     if (rest.find_first_of(".#") != std::string::npos)
-        return slots; // the painted elements have neither
-    if (type == "html" || type == "body" || rest.find(":root") != std::string::npos) {
-        slots.fill(true);
-        return slots;
-    }
+        return slots; // the span and the links have neither
     if (type == "span" || type == "*" || type.empty())
         slots[1] = true;
     if (type == "a" || type == "*" || type.empty()) {
-        const bool anyState = rest.find(":not") != std::string::npos || rest.find('[') != std::string::npos ||
-                              rest.find(':') == std::string::npos;
-        const bool held = rest.find(":hover") != std::string::npos || rest.find(":focus") != std::string::npos ||
-                          rest.find(":active") != std::string::npos;
-        const bool unvisited = rest.find(":link") != std::string::npos || rest.find(":any-link") != std::string::npos;
-        slots[2] = anyState || unvisited;
-        slots[3] = anyState || rest.find(":visited") != std::string::npos || rest.find(":any-link") != std::string::npos;
-        slots[4] = anyState || unvisited || held;
+        const bool anyState = restLower.find(":not") != std::string::npos || restLower.find('[') != std::string::npos ||
+                              restLower.find(':') == std::string::npos;
+        const bool held = restLower.find(":hover") != std::string::npos || restLower.find(":focus") != std::string::npos ||
+                          restLower.find(":active") != std::string::npos;
+        const bool unvisited =
+            restLower.find(":link") != std::string::npos || restLower.find(":any-link") != std::string::npos;
+        const bool visited =
+            restLower.find(":visited") != std::string::npos || restLower.find(":any-link") != std::string::npos;
+        if (held) {
+            // Only the active link is held down, and it is an unvisited one.
+            slots[4] = anyState || unvisited || !visited;
+        } else {
+            slots[2] = anyState || unvisited;
+            slots[3] = anyState || visited;
+            slots[4] = anyState || unvisited;
+        }
     }
     return slots;
 }
@@ -90,17 +180,22 @@ std::array<bool, 5> compoundMayMatch(std::string_view compound)
 // The page colours a rule that Tintwell leaves alone may still change where
 // the corpus check looks: its selectors' subjects, whose ancestors there are
 // only body and html. An at-rule's block may hold anything.
-std::array<bool, 5> mayChange(const PageNote& note)
+std::array<bool, 5> mayChange(const PageNote& note, const Body& body)
 {
     std::array<bool, 5> slots{};
     if (note.kind == PageNote::Kind::SharedVariable)
         return slots;
     if (note.kind == PageNote::Kind::AtRule) {
-        if (lowered(note.what).find("print") == std::string::npos)
+        if (lowered(note.written.empty() ? note.what : note.written).find("print") == std::string::npos)
             slots.fill(true);
         return slots;
     }
-    std::string_view all = note.what;
+    // Every blank as a space, so that a combinator is found whatever blank stands for it.
+    std::string selectors = note.written.empty() ? note.what : note.written;
+    for (char& c : selectors)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = ' ';
+    std::string_view all = selectors;
     while (!all.empty()) {
         const std::size_t comma = all.find(',');
         std::string_view selector = all.substr(0, comma);
@@ -121,13 +216,20 @@ std::array<bool, 5> mayChange(const PageNote& note)
             const std::string_view compound =
                 start == std::string_view::npos ? selector : selector.substr(start + 1);
             if (first) {
-                matched = compoundMayMatch(compound);
+                matched = compoundMayMatch(compound, body);
                 if (cut && compound.find_first_of(".#") == std::string_view::npos)
                     matched.fill(true);
                 first = false;
             } else {
-                const std::string type = lowered(compound);
-                ancestorsFit = ancestorsFit && (type == "html" || type == "body" || type == ":root" || type == "*");
+                // The painted elements' ancestors are the body and html, whatever classes they have.
+                std::size_t typeEnd = 0;
+                while (typeEnd < compound.size() && (isWordChar(compound[typeEnd]) || compound[typeEnd] == '*'))
+                    ++typeEnd;
+                const std::string type = lowered(compound.substr(0, typeEnd));
+                const std::string_view rest = compound.substr(typeEnd);
+                const bool html = type == "html" || lowered(rest).find(":root") != std::string::npos;
+                const bool bodyFits = (type == "body" || type == "*" || type.empty()) && fitsBody(rest, body);
+                ancestorsFit = ancestorsFit && (html || bodyFits);
             }
             selector = start == std::string_view::npos ? std::string_view() : selector.substr(0, start);
         }
@@ -159,8 +261,9 @@ int read(const char* path)
     for (std::size_t n = 0; n < notes.size(); ++n)
         json += (n > 0 ? std::string(",") : std::string()) + jsonString(notes[n]);
     std::array<bool, 5> overridden{};
+    const Body body = bodyOf(read.page->files.files.front().bytes);
     for (const PageNote& note : read.page->model.notes) {
-        const std::array<bool, 5> slots = mayChange(note);
+        const std::array<bool, 5> slots = mayChange(note, body);
         if (std::getenv("TINTWELL_PAGE_TOOL_WHY") && slots != std::array<bool, 5>{})
             std::fprintf(stderr, "may change colours: %s\n", note.what.c_str());
         for (std::size_t slot = 0; slot < 5; ++slot)
