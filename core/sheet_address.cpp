@@ -1,5 +1,7 @@
 #include "core/sheet_address.h"
 
+#include "html/utf8.h"
+
 #include <algorithm>
 #include <string>
 
@@ -9,16 +11,7 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int hexValue(char c) { return isHexDigit(static_cast<unsigned char>(c)) ? tintwell::hexValue(static_cast<unsigned char>(c)) : -1; }
 
 // A URL parser drops leading and trailing controls and spaces, and tabs
 // and newlines anywhere.

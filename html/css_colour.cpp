@@ -350,14 +350,6 @@ bool substitutes(std::string_view value)
     return false;
 }
 
-CssToken nextSolid(CssTokenizer& tokens)
-{
-    CssToken t = tokens.next();
-    while (t.type == Type::Whitespace)
-        t = tokens.next();
-    return t;
-}
-
 } // namespace
 
 CssColour parseCssColour(std::string_view value)

@@ -57,6 +57,15 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The next token that is not white space.
+inline CssToken nextSolid(CssTokenizer& tokens)
+{
+    CssToken t = tokens.next();
+    while (t.type == CssTokenType::Whitespace)
+        t = tokens.next();
+    return t;
+}
+
 // A CSS name as written with its escapes decoded, as UTF-8.
 std::string decodeCssName(std::string_view written);
 

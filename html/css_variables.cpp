@@ -25,14 +25,6 @@ bool opens(Type type)
 
 bool closes(Type type) { return type == Type::CloseParen || type == Type::CloseSquare || type == Type::CloseCurly; }
 
-CssToken nextSolid(CssTokenizer& tokens)
-{
-    CssToken t = tokens.next();
-    while (t.type == Type::Whitespace)
-        t = tokens.next();
-    return t;
-}
-
 } // namespace
 
 CssElement elementOfColour(std::size_t slot)

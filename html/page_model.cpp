@@ -16,14 +16,6 @@ namespace {
 
 using Type = CssTokenType;
 
-CssToken nextSolid(CssTokenizer& tokens)
-{
-    CssToken t = tokens.next();
-    while (t.type == Type::Whitespace)
-        t = tokens.next();
-    return t;
-}
-
 bool opens(Type type)
 {
     return type == Type::Function || type == Type::OpenParen || type == Type::OpenSquare || type == Type::OpenCurly;

@@ -59,14 +59,6 @@ std::string cssUrlText(std::string_view written)
     return out;
 }
 
-CssToken nextSolid(CssTokenizer& tokens)
-{
-    CssToken t = tokens.next();
-    while (t.type == Type::Whitespace)
-        t = tokens.next();
-    return t;
-}
-
 } // namespace
 
 std::vector<SheetPiece> htmlSheetPieces(std::string_view html)
