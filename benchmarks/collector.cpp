@@ -100,4 +100,15 @@ int runBenchmarks(int argc, char** argv, const std::function<std::vector<Row>(co
     return 0;
 }
 
+Row perByteRow(const Collector& results, std::string figure, const std::string& smallRun, std::size_t smallBytes,
+               const std::string& largeRun, std::size_t largeBytes, double goal)
+{
+    const Result* small = results.find(smallRun);
+    const Result* large = results.find(largeRun);
+    if (small == nullptr || large == nullptr || !small->error.empty() || !large->error.empty())
+        return failedRow(std::move(figure), "did not run");
+    return ratioRow(std::move(figure), large->ns / static_cast<double>(largeBytes), "16 KiB",
+                    small->ns / static_cast<double>(smallBytes), goal);
+}
+
 } // namespace tintwell::bench

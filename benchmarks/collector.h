@@ -38,6 +38,11 @@ private:
     std::map<std::string, Result> results_;
 };
 
+// Time per byte stays flat with size: the large run's cost per byte against
+// the small one's, which must not exceed `goal` times it.
+Row perByteRow(const Collector& results, std::string figure, const std::string& smallRun, std::size_t smallBytes,
+               const std::string& largeRun, std::size_t largeBytes, double goal);
+
 // Splits `--summary_out=FILE` off the command line, before the benchmark
 // library sees the rest; empty when it was not given.
 std::string takeSummaryPath(int& argc, char** argv);

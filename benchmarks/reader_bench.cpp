@@ -147,14 +147,8 @@ std::vector<Row> summarise(const Collector& results)
         rows.push_back(ratioRow("reader: 1 MiB page", page->ns, "lower-case 1 MiB", floor->ns, 2.0));
     for (const char* kind : kinds) {
         const std::string figure = std::string("reader: ") + kind + ", per byte at 16 MiB";
-        const Result* small = results.find("read/" + std::string(kind) + "/16KiB");
-        const Result* large = results.find("read/" + std::string(kind) + "/16MiB");
-        if (small == nullptr || large == nullptr || !small->error.empty() || !large->error.empty()) {
-            rows.push_back(failedRow(figure, "did not run"));
-            continue;
-        }
-        rows.push_back(ratioRow(figure, large->ns / static_cast<double>(mib16), "16 KiB",
-                                small->ns / static_cast<double>(kib16), 1.2));
+        rows.push_back(perByteRow(results, figure, "read/" + std::string(kind) + "/16KiB", kib16,
+                                  "read/" + std::string(kind) + "/16MiB", mib16, 1.2));
     }
     return rows;
 }

@@ -204,13 +204,7 @@ std::vector<Row> summarise(const Collector& results)
         rows.push_back(ratioRow(writeFigure, write->ns, "safe copy", floor->ns, 2.0));
 
     const std::string openFigure = "site: open a page and its sheet, per byte at 16 MiB";
-    const Result* small = results.find("site_open/16KiB");
-    const Result* large = results.find("site_open/16MiB");
-    if (small == nullptr || large == nullptr || !small->error.empty() || !large->error.empty())
-        rows.push_back(failedRow(openFigure, "did not run"));
-    else
-        rows.push_back(ratioRow(openFigure, large->ns / static_cast<double>(mib16), "16 KiB",
-                                small->ns / static_cast<double>(kib16), 1.2));
+    rows.push_back(perByteRow(results, openFigure, "site_open/16KiB", kib16, "site_open/16MiB", mib16, 1.2));
     return rows;
 }
 
