@@ -1,8 +1,10 @@
 // The screen picker as a user meets it, at each screen size in a private
 // desktop-like session (Xvfb, openbox, a session bus): from Ctrl+Shift+P in
 // the main window until the picker's window is mapped and every pixel of the
-// screen drawn, against the floor program (benchmarks/screen_floor) asked to
-// do the same, the two taking turns; Tintwell's VmRSS before the first pick,
+// screen drawn, against two floor programs asked to do the same, one reading
+// and showing the screen by socket (benchmarks/screen_floor), one through
+// MIT-SHM as the picker does (benchmarks/screen_shm_floor), the three taking
+// turns; Tintwell's VmRSS before the first pick,
 // after the last and at its peak; and from each pointer motion of a stream
 // to the magnifier's repaint at the new place.
 #include "launched_program.h"
@@ -38,7 +40,8 @@ constexpr int magnifierWidth = 110 + 4;
 constexpr int magnifierHeight = 132 + 4;
 
 struct Goals {
-    double pickRatio = 1.5;
+    double pickRatio = 1.5;    // against the floor that reads by socket
+    double shmPickRatio = 1.2; // against the floor that reads through shared memory
     double rssAfterMiB = 1;
     double rssPeakMarginMiB = 8; // above one capture of the screen
     double motionMs = 16;        // a frame at 60 Hz
@@ -47,6 +50,7 @@ struct Goals {
 struct SizeRun {
     std::string size;
     std::vector<double> floorNs;
+    std::vector<double> shmFloorNs;
     std::vector<double> pickNs;
     double captureKiB = 0;
     double rssBeforeKiB = 0;
@@ -92,9 +96,10 @@ void measureMotion(ScreenWatch& watch, SizeRun& run)
     }
 }
 
-SizeRun measureSize(const std::string& size, const std::string& tintwell, const std::string& floor, int picks)
+SizeRun measureSize(const std::string& size, const std::string& tintwell, const std::string& floor,
+                    const std::string& shmFloor, int picks)
 {
-    SizeRun run{size, {}, {}, 0, 0, 0, 0, {}, 0, {}};
+    SizeRun run{size, {}, {}, {}, 0, 0, 0, 0, {}, 0, {}};
     char dirTemplate[] = "/tmp/tintwell-picker-bench-XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
     if (dir == nullptr) {
@@ -113,12 +118,15 @@ SizeRun measureSize(const std::string& size, const std::string& tintwell, const 
         run.captureKiB = static_cast<double>(watch.width()) * watch.height() * 4 / 1024;
         const auto env = childEnvironment(*session);
         int floorInput[2];
-        if (pipe2(floorInput, O_CLOEXEC) != 0) {
+        int shmFloorInput[2];
+        if (pipe2(floorInput, O_CLOEXEC) != 0 || pipe2(shmFloorInput, O_CLOEXEC) != 0) {
             run.error = "pipe failed";
             return run;
         }
         const pid_t floorPid = start(floor, env, floorInput[0]);
         close(floorInput[0]);
+        const pid_t shmFloorPid = start(shmFloor, env, shmFloorInput[0]);
+        close(shmFloorInput[0]);
         mapped.discardEvents();
         const pid_t pid = start(tintwell, env);
         const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -129,13 +137,13 @@ SizeRun measureSize(const std::string& size, const std::string& tintwell, const 
             watch.warp(watch.width() / 2, watch.height() / 2);
             run.rssBeforeKiB = procKiB(pid, "status", "VmRSS:");
             std::ofstream(std::filesystem::path("/proc") / std::to_string(pid) / "clear_refs") << "5";
-            auto floorPick = [&]() -> std::optional<double> {
+            auto floorPick = [&](int input) -> std::optional<double> {
                 watch.discardEvents();
                 const Clock::time_point asked = Clock::now();
-                if (write(floorInput[1], "p", 1) != 1)
+                if (write(input, "p", 1) != 1)
                     return std::nullopt;
                 const auto shown = watch.waitShown(10s);
-                if (write(floorInput[1], "c", 1) != 1 || !watch.waitGone(10s) || !shown)
+                if (write(input, "c", 1) != 1 || !watch.waitGone(10s) || !shown)
                     return std::nullopt;
                 return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(*shown - asked).count());
             };
@@ -151,16 +159,22 @@ SizeRun measureSize(const std::string& size, const std::string& tintwell, const 
             };
             // One untimed pick of each first; then they take turns, the
             // order turning every round.
+            enum class Picker { Floor, ShmFloor, Tintwell };
             for (int round = -1; round < picks && run.error.empty(); ++round) {
-                for (int turn = 0; turn < 2; ++turn) {
-                    const bool floorsTurn = (turn == 0) == (round % 2 == 0);
-                    const std::optional<double> ns = floorsTurn ? floorPick() : tintwellPick();
+                for (int turn = 0; turn < 3; ++turn) {
+                    const auto picker = static_cast<Picker>((turn + round + 3) % 3);
+                    const std::optional<double> ns = picker == Picker::Floor      ? floorPick(floorInput[1])
+                                                     : picker == Picker::ShmFloor ? floorPick(shmFloorInput[1])
+                                                                                  : tintwellPick();
                     if (!ns) {
-                        run.error = floorsTurn ? "the floor showed no capture" : "Tintwell's picker did not show";
+                        run.error = picker == Picker::Floor      ? "the floor showed no capture"
+                                    : picker == Picker::ShmFloor ? "the shared-memory floor showed no capture"
+                                                                 : "Tintwell's picker did not show";
                         break;
                     }
                     if (round >= 0)
-                        (floorsTurn ? run.floorNs : run.pickNs).push_back(*ns);
+                        (picker == Picker::Floor ? run.floorNs : picker == Picker::ShmFloor ? run.shmFloorNs : run.pickNs)
+                            .push_back(*ns);
                     std::this_thread::sleep_for(50ms); // the screen under it repainted
                 }
             }
@@ -180,8 +194,10 @@ SizeRun measureSize(const std::string& size, const std::string& tintwell, const 
             run.rssPeakKiB = procKiB(pid, "status", "VmHWM:");
         }
         stop(pid, pidFd);
-        close(floorInput[1]); // the floor ends with its input
+        close(floorInput[1]); // the floors end with their input
+        close(shmFloorInput[1]);
         waitpid(floorPid, nullptr, 0);
+        waitpid(shmFloorPid, nullptr, 0);
     } catch (const std::exception& e) {
         run.error = e.what();
     }
@@ -205,14 +221,18 @@ Row verdictRow(std::string figure, std::string value, std::string floor, std::st
 std::vector<Row> summarise(const SizeRun& run, const Goals& goals)
 {
     const std::string at = " " + run.size;
-    if (!run.error.empty() || run.pickNs.empty() || run.floorNs.empty())
+    if (!run.error.empty() || run.pickNs.empty() || run.floorNs.empty() || run.shmFloorNs.empty())
         return {failedRow("picker" + at, run.error.empty() ? "no picks" : run.error)};
     std::vector<Row> rows;
     const double floor = median(run.floorNs);
+    const double shmFloor = median(run.shmFloorNs);
     rows.push_back({"picker floor" + at + ": capture, show, paint", formatNs(floor), "-", "-", "-", "-"});
+    rows.push_back({"picker floor" + at + " through MIT-SHM", formatNs(shmFloor), "-", "-", "-", "-"});
     const std::string picks = " (median of " + std::to_string(run.pickNs.size()) + ")";
     rows.push_back(ratioRow("picker shortcut to painted" + at + picks, median(run.pickNs), "floor", floor,
                             goals.pickRatio));
+    rows.push_back(ratioRow("picker shortcut to painted" + at + picks, median(run.pickNs), "MIT-SHM floor", shmFloor,
+                            goals.shmPickRatio));
     rows.push_back(ratioRow("picker shortcut to painted" + at + ", slowest (reference)",
                             *std::max_element(run.pickNs.begin(), run.pickNs.end()), "floor", floor, std::nullopt));
     char goal[96];
@@ -249,10 +269,11 @@ int main(int argc, char** argv)
     using namespace tintwell::bench;
     const std::string tintwell = option(argc, argv, "tintwell", "");
     const std::string floor = option(argc, argv, "floor", "");
+    const std::string shmFloor = option(argc, argv, "shm_floor", "");
     const int picks = std::max(21, std::atoi(option(argc, argv, "picks", "21").c_str()));
     const std::string summaryPath = option(argc, argv, "summary_out", "");
-    if (access(floor.c_str(), X_OK) != 0) {
-        std::cerr << "picker_bench: --floor=PATH must name the screen floor program\n";
+    if (access(floor.c_str(), X_OK) != 0 || access(shmFloor.c_str(), X_OK) != 0) {
+        std::cerr << "picker_bench: --floor=PATH and --shm_floor=PATH must name the screen floor programs\n";
         return 2;
     }
     std::vector<Row> rows;
@@ -261,9 +282,10 @@ int main(int argc, char** argv)
             rows.push_back(failedRow("picker " + size, "no program at '" + tintwell + "'"));
             continue;
         }
-        const SizeRun run = measureSize(size, tintwell, floor, picks);
+        const SizeRun run = measureSize(size, tintwell, floor, shmFloor, picks);
         for (std::size_t n = 0; n < run.pickNs.size(); ++n)
             std::cout << size << " round " << n + 1 << ": floor " << formatNs(n < run.floorNs.size() ? run.floorNs[n] : 0)
+                      << ", MIT-SHM floor " << formatNs(n < run.shmFloorNs.size() ? run.shmFloorNs[n] : 0)
                       << ", Tintwell " << formatNs(run.pickNs[n]) << "\n";
         std::cout << size << ": VmRSS " << formatMiB(run.rssBeforeKiB) << " before, " << formatMiB(run.rssAfterKiB)
                   << " after, peak " << formatMiB(run.rssPeakKiB) << "\n";

@@ -97,9 +97,9 @@ double medianOf(const Program& program, double Sample::*field)
 
 // How far above its floor a figure may lie.
 struct Goals {
-    double startupRatio = 1.05;
-    double cpuRatio = 1.05;
-    double rssMarginMiB = 0.5;
+    double startupRatio = 1.03;
+    double cpuRatio = 1.03;
+    double rssMarginMiB = 0.3;
 };
 
 std::vector<Row> summarise(const Program& tintwell, const Program& window, const Program& widgets,

@@ -7,11 +7,14 @@
 #include "ui/platform/window_icon.h"
 
 #include <QApplication>
+#include <QResource>
 #include <QString>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +104,22 @@ void begin() { previous = qInstallMessageHandler(&hold); }
 
 } // namespace platformStart
 
+// The window's icon is read once, to go to the server with the window; the
+// pages of the program file that hold it need not stay in memory. They are
+// read again from the file should anything ask for them.
+void releaseIconPages()
+{
+    const QResource icon(QStringLiteral(":/tintwell-icon.netwm"));
+    if (icon.data() == nullptr || icon.compressionAlgorithm() != QResource::NoCompression)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(icon.data());
+    const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + static_cast<std::uintptr_t>(icon.size())) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 } // namespace
 
 void configureApplication()
@@ -134,6 +153,7 @@ int runTintwell(int& argc, char** argv)
     if (!line.file.empty())
         window.openPage(QString::fromLocal8Bit(line.file.c_str()));
     setTintwellIcon(&window);
+    releaseIconPages();
     window.show();
     return QApplication::exec();
 }

@@ -269,7 +269,12 @@ private:
     QFont font_;
 };
 
-ScreenPicker::ScreenPicker(QWidget* window) : ColourPickService(window), window_(window) {}
+// Watching from the start, so that a menu closed before the first pick is
+// seen as well as one closed by it.
+ScreenPicker::ScreenPicker(QWidget* window) : ColourPickService(window), window_(window)
+{
+    qApp->installEventFilter(this);
+}
 
 ScreenPicker::~ScreenPicker() { close(); }
 
@@ -294,10 +299,15 @@ void ScreenPicker::pick()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Under load those exposures may not have reached Qt yet. Our windows are
     // painted now instead, and the server draws that before the capture's
-    // request, which comes after it on the same connection.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowType() != Qt::Popup)
-            window->repaint();
+    // request, which comes after it on the same connection. With no menu
+    // closed since the last pick, nothing of ours is left to repaint, and the
+    // whole repaint would cost more than the capture of a small screen.
+    if (repaintOwed_) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() != Qt::Popup)
+                window->repaint();
+        repaintOwed_ = false;
+    }
     if (!active())
         start();
 }
@@ -317,7 +327,6 @@ void ScreenPicker::start()
     overlay_ = new PickerOverlay(this, *capture_, connection);
     overlay_->show();
     overlay_->paintShown();
-    qApp->installEventFilter(this);
     grabInput(40);
 }
 
@@ -330,6 +339,10 @@ bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
     // Qt hands each event to a window first and then on to its widget; only
     // the widget's copy is weighed here. The overlay is no widget.
     if (!watched->isWidgetType())
+        return false;
+    if (event->type() == QEvent::Hide && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+        repaintOwed_ = true; // its pixels stay until the windows under it repaint
+    if (!active())
         return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
@@ -431,7 +444,6 @@ void ScreenPicker::giveBackKeyboard()
 
 void ScreenPicker::close()
 {
-    qApp->removeEventFilter(this);
     if (overlay_) {
         overlay_->setKeyboardGrabEnabled(false);
         overlay_->setMouseGrabEnabled(false);

@@ -51,6 +51,8 @@ private:
     PickerOverlay* overlay_ = nullptr; // deleted only once closed
     QWidget* window_;
     QPoint pointer_; // device pixels of the root window
+    // A menu has closed since our windows were last repainted for a pick.
+    bool repaintOwed_ = true;
 };
 
 } // namespace tintwell
