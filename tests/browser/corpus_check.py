@@ -9,9 +9,9 @@ on the copy. Then:
  (a) every file the tool says it wrote holds its old bytes with exactly the
      listed edits applied, and every other file of the copy keeps its bytes
      and its modification time (and no file appears or goes);
- (b) `TOOL read PAGE` gives the chosen colours;
- (c) headless Chromium paints the chosen colours (page_colours.py);
-(b) and (c) for the slots that the read does not report as overridden.
+ (b) `TOOL read PAGE` gives the chosen colours, all five;
+ (c) headless Chromium paints the chosen colours (page_colours.py), for the
+     slots that the read does not report as overridden.
 
 corpus_check.py --tool PATH --corpus DIR [--colours N] [--seed S] [--out DIR] [--no-chromium]
 (--corpus is the folder that holds corpus/pages.txt)
@@ -192,7 +192,9 @@ def trial(tool, painter, folder, page, chosen, copy):
     if not isinstance(got, list) or not isinstance(overridden, list):
         raise Failure("read's JSON lacks a colours list or an overridden list")
     overridden = {slot for slot in overridden if type(slot) is int}
-    wrong, _ = compared("read", chosen, got, overridden)
+    # Tintwell reads only the places it writes: its reading has all five,
+    # whatever else the page holds.
+    wrong, _ = compared("read", chosen, got, set())
     problems += wrong
 
     agreeing = count = 0
