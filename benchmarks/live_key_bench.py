@@ -62,7 +62,7 @@ class KeyHost:
         self.process.wait(30)
 
 
-def painted_after(tab, background, moment_ns, bound=10):
+def painted_after(tab, background, moment_ns, bound=10, what="the tab"):
     """The moment (ns) of the first frame at or after moment_ns with this background."""
     deadline = time.monotonic() + bound
     wanted = rgb(background)
@@ -73,7 +73,7 @@ def painted_after(tab, background, moment_ns, bound=10):
         if found is not None:
             return found * 1e6
         time.sleep(0.01)
-    raise RuntimeError(f"the tab never painted {background}")
+    raise RuntimeError(f"{what} never painted {background}; it shows {last_background(tab)}")
 
 
 def last_background(tab):
@@ -123,7 +123,7 @@ def main():
             time.sleep(0.05)
             floor_tab.front()
             sent = int(floor.command("publish " + state(colour))) * 1000
-            floor_key = painted_after(floor_tab, colour, sent) - sent
+            floor_key = painted_after(floor_tab, colour, sent, what="the floor's tab") - sent
             time.sleep(0.05)
             if run >= 0:
                 samples["key"].append(key)
@@ -139,13 +139,13 @@ def main():
             # The drag's last colour, as the bar ended.
             parts = [int(p) for p in last_background(live_tab)[4:-1].split(",")]
             final = hex_of(*parts)
-            drag = painted_after(live_tab, final, first) - sent
+            drag = painted_after(live_tab, final, first, what="the live tab, after a drag,") - sent
             # The floor: 256 states as far apart, along the same colours to the same last one.
             states = [state(hex_of(parts[0], before[1] + (parts[1] - before[1]) * k // 256, 0)) for k in range(1, 257)]
             time.sleep(0.05)
             floor_tab.front()
             sent_floor = int(floor.command(f"burst 256 {gap_us} " + " ".join(states))) * 1000
-            floor_drag = painted_after(floor_tab, final, sent_floor) - sent_floor
+            floor_drag = painted_after(floor_tab, final, sent_floor, what="the floor's tab, after a burst,") - sent_floor
             time.sleep(0.05)
             if run >= 0:
                 samples["drag"].append(drag)
