@@ -141,7 +141,10 @@ def main():
             final = hex_of(*parts)
             drag = painted_after(live_tab, final, first, what="the live tab, after a drag,") - sent
             # The floor: 256 states as far apart, along the same colours to the same last one.
-            states = [state(hex_of(parts[0], before[1] + (parts[1] - before[1]) * k // 256, 0)) for k in range(1, 257)]
+            # Truncated toward the last colour, so that only the last state
+            # reaches it, as a drag back down would otherwise reach it a step early.
+            states = [state(hex_of(parts[0], before[1] + int((parts[1] - before[1]) * k / 256), 0))
+                      for k in range(1, 257)]
             time.sleep(0.05)
             floor_tab.front()
             sent_floor = int(floor.command(f"burst 256 {gap_us} " + " ".join(states))) * 1000
