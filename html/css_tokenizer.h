@@ -66,6 +66,30 @@ inline CssToken nextSolid(CssTokenizer& tokens)
     return t;
 }
 
+// Reads on to the token that closes the block the reader stands in (a
+// function's or var()'s ")"), past any blocks nested in it; End when the
+// text ends first.
+inline CssToken skipToBlockEnd(CssTokenizer& tokens)
+{
+    std::size_t depth = 0;
+    for (CssToken t = tokens.next();; t = tokens.next()) {
+        switch (t.type) {
+        case CssTokenType::End: return t;
+        case CssTokenType::Function:
+        case CssTokenType::OpenParen:
+        case CssTokenType::OpenSquare:
+        case CssTokenType::OpenCurly: ++depth; break;
+        case CssTokenType::CloseParen:
+        case CssTokenType::CloseSquare:
+        case CssTokenType::CloseCurly:
+            if (depth-- == 0)
+                return t;
+            break;
+        default: break;
+        }
+    }
+}
+
 // A CSS name as written with its escapes decoded, as UTF-8.
 std::string decodeCssName(std::string_view written);
 

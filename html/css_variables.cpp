@@ -18,13 +18,6 @@ std::optional<CssElement> parentOf(CssElement element)
     }
 }
 
-bool opens(Type type)
-{
-    return type == Type::Function || type == Type::OpenParen || type == Type::OpenSquare || type == Type::OpenCurly;
-}
-
-bool closes(Type type) { return type == Type::CloseParen || type == Type::CloseSquare || type == Type::CloseCurly; }
-
 } // namespace
 
 CssElement elementOfColour(std::size_t slot)
@@ -78,14 +71,17 @@ const CssVariables::Computed& CssVariables::compute(CssElement element, const st
     const CustomProperties& declared = cascade_.customProperties(element);
     const auto declaration = declared.find(name);
     Computed& entry = memo[name]; // node-based: stays where it is as the map grows
-    if (declaration == declared.end()) {
+    // The parent's value, as for a property not declared here.
+    auto fromParent = [&]() -> const Computed& {
         ++depth_;
-        const Computed& inherited = inherit();
+        const Computed& value = inherit();
         --depth_;
         entry.state = Computed::State::Done;
-        entry.same = &inherited;
-        return inherited;
-    }
+        entry.same = &value;
+        return value;
+    };
+    if (declaration == declared.end())
+        return fromParent();
     const std::string_view value = declaration->second.value;
     CssTokenizer tokens(value);
     const CssToken first = nextSolid(tokens);
@@ -96,14 +92,8 @@ const CssVariables::Computed& CssVariables::compute(CssElement element, const st
         return invalid_;
     }
     if (keyword && (cssNameIs(tokens.nameOf(first), "inherit") || cssNameIs(tokens.nameOf(first), "unset") ||
-                    cssNameIs(tokens.nameOf(first), "revert") || cssNameIs(tokens.nameOf(first), "revert-layer"))) {
-        ++depth_;
-        const Computed& inherited = inherit();
-        --depth_;
-        entry.state = Computed::State::Done;
-        entry.same = &inherited;
-        return inherited;
-    }
+                    cssNameIs(tokens.nameOf(first), "revert") || cssNameIs(tokens.nameOf(first), "revert-layer")))
+        return fromParent();
     stack_.push_back(&entry);
     ++depth_;
     std::string substituted;
@@ -147,13 +137,7 @@ bool CssVariables::substituteInto(std::string_view value, CssElement element, st
         const bool hasFallback = after.type == Type::Comma;
         if (hasFallback) {
             fallbackBegin = after.end;
-            std::size_t depth = 0;
-            for (after = tokens.next(); after.type != Type::End; after = tokens.next()) {
-                if (opens(after.type))
-                    ++depth;
-                else if (closes(after.type) && depth-- == 0)
-                    break;
-            }
+            after = skipToBlockEnd(tokens);
             fallbackEnd = after.type == Type::End ? value.size() : after.begin;
         }
         const Computed& computed = compute(element, decodeCustomName(tokens.nameOf(name)));

@@ -1,5 +1,7 @@
 #include "html/page_model.h"
 
+#include "html/line_counter.h"
+
 #include "html/css_cascade.h"
 #include "html/css_tokenizer.h"
 #include "html/css_variables.h"
@@ -15,12 +17,6 @@ namespace tintwell {
 namespace {
 
 using Type = CssTokenType;
-
-bool opens(Type type)
-{
-    return type == Type::Function || type == Type::OpenParen || type == Type::OpenSquare || type == Type::OpenCurly;
-}
-bool closes(Type type) { return type == Type::CloseParen || type == Type::CloseSquare || type == Type::CloseCurly; }
 
 // A value that is one var() and nothing else: its name and fallback.
 struct LoneVariable {
@@ -42,13 +38,7 @@ std::optional<LoneVariable> loneVariable(std::string_view value)
     if (after.type == Type::Comma) {
         lone.hasFallback = true;
         lone.fallbackBegin = after.end;
-        std::size_t depth = 0;
-        for (after = tokens.next(); after.type != Type::End; after = tokens.next()) {
-            if (opens(after.type))
-                ++depth;
-            else if (closes(after.type) && depth-- == 0)
-                break;
-        }
+        after = skipToBlockEnd(tokens);
         lone.fallbackEnd = after.type == Type::End ? value.size() : after.begin;
     }
     if (after.type != Type::CloseParen && after.type != Type::End)
@@ -135,31 +125,6 @@ CssColour parseAs(ColourProperty property, std::string_view value)
 {
     return property == ColourProperty::Background ? parseBackgroundColour(value) : parseCssColour(value);
 }
-
-// Lines of a text from 1, for offsets asked in any order: counted once up to the furthest.
-class LineCounter {
-public:
-    explicit LineCounter(std::string_view text) : text_(text) {}
-    std::size_t lineOf(std::size_t offset)
-    {
-        offset = std::min(offset, text_.size());
-        if (offset < at_) {
-            at_ = 0;
-            line_ = 1;
-        }
-        for (; at_ < offset; ++at_) {
-            const char c = text_[at_];
-            if (c == '\n' || (c == '\r' && !(at_ + 1 < text_.size() && text_[at_ + 1] == '\n')))
-                ++line_;
-        }
-        return line_;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-};
 
 constexpr std::size_t noText = static_cast<std::size_t>(-1);
 

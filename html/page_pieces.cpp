@@ -3,6 +3,7 @@
 #include "html/page_model.h"
 
 #include "html/css_tokenizer.h"
+#include "html/line_counter.h"
 #include "html/page_scan.h"
 #include "html/utf8.h"
 
@@ -10,25 +11,6 @@ namespace tintwell {
 namespace {
 
 using Type = CssTokenType;
-
-// Counts lines from 1 for offsets that only grow.
-class Lines {
-public:
-    explicit Lines(std::string_view text) : text_(text) {}
-    std::size_t at(std::size_t offset)
-    {
-        for (; at_ < offset && at_ < text_.size(); ++at_) {
-            const char c = text_[at_];
-            if (c == '\n' || (c == '\r' && !(at_ + 1 < text_.size() && text_[at_ + 1] == '\n')))
-                ++line_;
-        }
-        return line_;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0, line_ = 1;
-};
 
 // A URL as a string or url() token holds it, escapes decoded.
 std::string cssUrlText(std::string_view written)
@@ -65,16 +47,16 @@ std::vector<SheetPiece> htmlSheetPieces(std::string_view html)
 {
     const ScannedPage page = scanPageLayout(html);
     std::vector<SheetPiece> pieces;
-    Lines lines(html);
+    LineCounter lines(html);
     for (const PageLayout::Piece& piece : page.layout.pieces) {
         if (piece.link) {
             const PageLink& link = page.layout.styleSheetLinks[piece.index];
             pieces.push_back({SheetPiece::Kind::LinkedSheet, link.href.begin, link.href.end, link.url, link.forScreen,
-                              lines.at(link.tagBegin)});
+                              lines.lineOf(link.tagBegin)});
         } else {
             const StyleElementSpan& style = page.parts.styleElements[piece.index];
             pieces.push_back({SheetPiece::Kind::StyleElement, style.begin, style.end, {}, style.forScreen,
-                              lines.at(style.begin)});
+                              lines.lineOf(style.begin)});
         }
     }
     return pieces;
@@ -84,7 +66,7 @@ std::vector<SheetPiece> cssImports(std::string_view css)
 {
     std::vector<SheetPiece> imports;
     CssTokenizer tokens(css);
-    Lines lines(css);
+    LineCounter lines(css);
     for (CssToken t = tokens.next(); t.type != Type::End; t = tokens.next()) {
         if (t.type == Type::Whitespace || t.type == Type::Cdo || t.type == Type::Cdc)
             continue;
@@ -173,7 +155,7 @@ std::vector<SheetPiece> cssImports(std::string_view css)
             mediaEnd > mediaBegin ? trimAsciiWhitespace(css.substr(mediaBegin, mediaEnd - mediaBegin)) : "";
         piece.forScreen = !conditional && (media.empty() || equalsIgnoringAsciiCase(media, "all") ||
                                            equalsIgnoringAsciiCase(media, "screen"));
-        piece.line = lines.at(t.begin);
+        piece.line = lines.lineOf(t.begin);
         imports.push_back(std::move(piece));
     }
     return imports;
