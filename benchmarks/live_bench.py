@@ -153,6 +153,15 @@ def frame_row(figure, value, floor_name, floor):
             "<= floor + 1 frame (16.7 ms)", "ok" if within else "MISSED"]
 
 
+def write_rows(rows, summary_out):
+    """The summary's rows, tab-separated, to scripts/bench's table and the terminal."""
+    text = "".join("\t".join(row) + "\n" for row in rows)
+    if summary_out:
+        with open(summary_out, "a", encoding="utf-8") as f:
+            f.write(text)
+    sys.stdout.write(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
@@ -226,11 +235,7 @@ def main():
         browser.wait(30)
         shutil.rmtree(out, ignore_errors=True)
 
-    text = "".join("\t".join(row) + "\n" for row in rows)
-    if args.summary_out:
-        with open(args.summary_out, "a", encoding="utf-8") as f:
-            f.write(text)
-    sys.stdout.write(text)
+    write_rows(rows, args.summary_out)
     return 0
 
 

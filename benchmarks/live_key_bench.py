@@ -28,7 +28,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "browser"))
 from compare_pages import chosen_port, devtools_address, start_chromium  # noqa: E402
-from live_bench import FRAME, Host, Tab, fmt_ns, rgb  # noqa: E402
+from live_bench import FRAME, Host, Tab, fmt_ns, rgb, write_rows  # noqa: E402
 
 # The sample page's colours at start-up, in the tag's order.
 START = ["#800000", "#008080", "#00FFFF", "#FFFF00", "#FF00FF"]
@@ -175,11 +175,7 @@ def main():
         browser.wait(30)
         shutil.rmtree(out, ignore_errors=True)
 
-    text = "".join("\t".join(row) + "\n" for row in rows)
-    if args.summary_out:
-        with open(args.summary_out, "a", encoding="utf-8") as f:
-            f.write(text)
-    sys.stdout.write(text)
+    write_rows(rows, args.summary_out)
     return 0
 
 

@@ -3,6 +3,8 @@
 // override-redirect window over all of it, and XPutImage on its first Expose.
 // Driven by the picker benchmark through standard input: 'p' captures and
 // shows, 'c' closes again, end of input ends the program.
+#include "floor_window.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -41,20 +43,13 @@ int main()
             break;
         if (command == 'p' && shown == None) {
             image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
-            XSetWindowAttributes attributes{};
-            attributes.override_redirect = True;
-            attributes.background_pixmap = None; // nothing painted before the picture
-            attributes.event_mask = ExposureMask;
-            shown = XCreateWindow(display, root, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
-            gc = XCreateGC(display, shown, 0, nullptr);
             painted = false;
-            XMapRaised(display, shown);
-            XFlush(display);
+            const FloorWindow window = showFloorWindow(display, root, width, height);
+            shown = window.window;
+            gc = window.gc;
         } else if (command == 'c' && shown != None) {
-            XFreeGC(display, gc);
-            XDestroyWindow(display, shown);
-            XFlush(display);
+            FloorWindow window{shown, gc};
+            closeFloorWindow(display, window);
             shown = None;
             if (image != nullptr)
                 XDestroyImage(image);
