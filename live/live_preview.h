@@ -35,6 +35,7 @@ public:
 private:
     LiveServer server_;
     std::shared_ptr<PageSite> site_;
+    PageColours published_{};
     bool running_ = false;
 };
 
