@@ -13,7 +13,9 @@ live_bench.py --host live_host --runs 41 [--summary_out FILE]
 
 import argparse
 import json
+import math
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -31,12 +33,18 @@ PAGE = """<!DOCTYPE html>
 <body bgcolor="{background}"><h1>A heading</h1><p>Some text and <a href="x.html">a link</a>.</p></body></html>
 """
 
-# Each frame of the tab, the moment its background first differs from the frame before.
+# Each frame of the tab, the moment its background first differs from the
+# frame before; and the last frames' moments, to know the tab's frame clock.
 FRAME_WATCH = """
 window.__frames = [];
+window.__ticks = [];
 (function watch() {
   requestAnimationFrame(function () {
     var now = performance.timeOrigin + performance.now();
+    window.__ticks.push(now);
+    if (window.__ticks.length > 16) {
+      window.__ticks.shift();
+    }
     var background = document.body ? getComputedStyle(document.body).backgroundColor : "";
     var frames = window.__frames;
     if (frames.length === 0 || frames[frames.length - 1][0] !== background) {
@@ -91,6 +99,27 @@ class Tab:
         self.tools.call("Page.bringToFront")
         time.sleep(0.05)
 
+    def wait_for_phase(self, phase):
+        """Waits until `phase` (0 to 1) of a frame after one of the tab's frames.
+        The time to a paint is mostly the wait for the next frame: a sample and
+        its floor taken at the same phase, and the phases spread evenly over a
+        frame, compare what each adds instead of where the loop's rhythm
+        happened to fall."""
+        ticks = self.evaluate("window.__ticks") or []
+        if len(ticks) < 3:
+            raise RuntimeError("the tab draws no frames")
+        # The median step, as the ticks may span a time the tab was behind another.
+        period = statistics.median(b - a for a, b in zip(ticks, ticks[1:]))
+        now = time.time_ns() / 1e6
+        if now - ticks[-1] > 4 * period:
+            raise RuntimeError("the tab in front draws no frames")
+        # Two milliseconds ahead at least, so that the sleep can end in time.
+        frames = math.ceil((now + 2 - ticks[-1]) / period - phase)
+        target = ticks[-1] + (frames + phase) * period
+        time.sleep(max(0, target - now - 1) / 1e3)
+        while time.time_ns() / 1e6 < target:
+            pass
+
     def evaluate(self, expression):
         try:
             return self.tools.call("Runtime.evaluate", expression=expression, returnByValue=True)["result"].get("value")
@@ -109,8 +138,17 @@ class Tab:
         raise RuntimeError(f"the tab never painted {background}")
 
 
-def timed_publish(host, tab, background):
+def phases(runs):
+    """Phases spread evenly over a frame, in an order of their own (the same each run)."""
+    spread = [(k + 0.5) / runs for k in range(runs)]
+    random.Random(runs).shuffle(spread)
+    return spread
+
+
+def timed_publish(host, tab, background, phase=None):
     tab.front()
+    if phase is not None:
+        tab.wait_for_phase(phase)
     published = int(host.command("publish " + state(background))) * 1000
     return tab.painted(background) - published
 
@@ -191,11 +229,11 @@ def main():
         timed_publish(floor, floor_tab, "#000001")
 
         samples = {"live": [], "floor": [], "live_burst": [], "floor_burst": [], "reload": []}
-        for run in range(args.runs):
+        for run, phase in enumerate(phases(args.runs)):
             colour = f"#{run + 2:02x}{run * 5 % 256:02x}80"
-            samples["live"].append(timed_publish(live, live_tab, colour))
+            samples["live"].append(timed_publish(live, live_tab, colour, phase))
             time.sleep(0.05)  # a quiet frame or more before the next change
-            samples["floor"].append(timed_publish(floor, floor_tab, colour))
+            samples["floor"].append(timed_publish(floor, floor_tab, colour, phase))
             time.sleep(0.05)
         for burst in range(args.runs):
             samples["live_burst"].append(timed_burst(live, live_tab, burst))

@@ -28,7 +28,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "browser"))
 from compare_pages import chosen_port, devtools_address, start_chromium  # noqa: E402
-from live_bench import FRAME, Host, Tab, fmt_ns, rgb, write_rows  # noqa: E402
+from live_bench import FRAME, Host, Tab, fmt_ns, phases, rgb, write_rows  # noqa: E402
 
 # The sample page's colours at start-up, in the tag's order.
 START = ["#800000", "#008080", "#00FFFF", "#FFFF00", "#FF00FF"]
@@ -111,8 +111,10 @@ def main():
 
         red = 0x80
         samples = {"key": [], "floor": [], "drag": [], "floor_drag": []}
-        for run in range(-1, args.runs):  # one untimed run of each first
+        # One untimed run of each first; each key and its floor at the same phase of a frame.
+        for run, phase in [(-1, 0.5)] + list(enumerate(phases(args.runs))):
             live_tab.front()
+            live_tab.wait_for_phase(phase)
             sent = key_host.command("key")
             red += 1
             colour = hex_of(red, 0, 0)
@@ -122,6 +124,7 @@ def main():
                 raise RuntimeError(f"the key to {colour} was not painted; the tab shows {last_background(live_tab)}")
             time.sleep(0.05)
             floor_tab.front()
+            floor_tab.wait_for_phase(phase)
             sent = int(floor.command("publish " + state(colour))) * 1000
             floor_key = painted_after(floor_tab, colour, sent, what="the floor's tab") - sent
             time.sleep(0.05)

@@ -337,6 +337,10 @@ void MainWindow::load()
 
 void MainWindow::apply(ChangeSet changes)
 {
+    // The browser first: its tab has a frame to catch, and the widgets below
+    // are painted only when this event is done anyway.
+    if (live_)
+        live_->coloursChanged(editor_.pageColours());
     const Controls& c = editor_.controls();
     for (Channel channel : allChannels) {
         if (changes.contains(scrollControl(channel)))
@@ -374,8 +378,6 @@ void MainWindow::apply(ChangeSet changes)
     if (QAccessible::isActive())
         mirrorAccessibleTexts();
     mirrorHistory();
-    if (live_)
-        live_->coloursChanged(editor_.pageColours());
 }
 
 void MainWindow::mirrorHistory()
