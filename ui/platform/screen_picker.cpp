@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace tintwell {
@@ -76,7 +77,7 @@ QRect monitorAt(QPoint device, QRect whole)
 class PickerOverlay : public QWindow {
 public:
     PickerOverlay(ScreenPicker* picker, const X11ScreenCapture& capture, xcb_connection_t* connection)
-        : picker_(picker), capture_(capture), connection_(connection)
+        : picker_(picker), capture_(&capture), connection_(connection)
     {
         setObjectName(QStringLiteral("ScreenPicker"));
         setTitle(ScreenPicker::tr("Pick a color"));
@@ -112,12 +113,26 @@ public:
         destroy();
     }
 
+    // Whether this window, made for an earlier capture, lies exactly over this one.
+    bool fits(const X11ScreenCapture& capture) const
+    {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        return handle() && primary && screen() == primary && primary->devicePixelRatio() == scale_ &&
+               capture.rect() == capture_->rect() && capture.depth() == capture_->depth();
+    }
+
+    void show(const X11ScreenCapture& capture)
+    {
+        capture_ = &capture;
+        QWindow::show();
+    }
+
     // All of it at once, without waiting for the exposures of its mapping:
     // the server has mapped it by the time it reads these requests.
     void paintShown()
     {
         paintedFrom_ = static_cast<std::uint16_t>(xcb_no_operation(connection_).sequence); // as events carry it
-        paint(QRegion(capture_.rect()));
+        paint(QRegion(capture_->rect()));
     }
 
     void pointerMoved(QPoint before)
@@ -189,7 +204,7 @@ private:
     QRect magnifierBox(QPoint pointer) const
     {
         const int gap = qRound(pointerGap * scale_);
-        const QRect monitor = monitorAt(pointer, capture_.rect());
+        const QRect monitor = monitorAt(pointer, capture_->rect());
         QRect box(pointer + QPoint(gap, gap), magnifierSize());
         if (box.right() > monitor.right())
             box.moveRight(pointer.x() - gap);
@@ -208,11 +223,11 @@ private:
     {
         const QRect magnifier = magnifierFrame(picker_->pointer());
         for (const QRect& part : region.subtracted(magnifier))
-            capture_.put(window_, gc_, part, part.topLeft());
+            capture_->put(window_, gc_, part, part.topLeft());
         const QRect covered = region.intersected(magnifier).boundingRect();
         if (!covered.isEmpty()) {
             const QImage drawn = magnifierPart(covered);
-            putPixels(connection_, window_, gc_, capture_.depth(), drawn.constBits(),
+            putPixels(connection_, window_, gc_, capture_->depth(), drawn.constBits(),
                       static_cast<std::size_t>(drawn.bytesPerLine()), drawn.size(), covered.topLeft());
         }
         xcb_flush(connection_);
@@ -231,7 +246,7 @@ private:
         constexpr int half = zoomPixels / 2;
         for (int dy = -half; dy <= half; ++dy)
             for (int dx = -half; dx <= half; ++dx)
-                if (const std::optional<Rgb> c = capture_.at(pointer.x() + dx, pointer.y() + dy))
+                if (const std::optional<Rgb> c = capture_->at(pointer.x() + dx, pointer.y() + dy))
                     painter.fillRect(QRect(zoom.topLeft() + QPoint((dx + half) * cell_, (dy + half) * cell_),
                                            QSize(cell_, cell_)),
                                      toQColor(*c));
@@ -258,7 +273,7 @@ private:
     }
 
     QPointer<ScreenPicker> picker_;
-    const X11ScreenCapture& capture_;
+    const X11ScreenCapture* capture_;
     xcb_connection_t* connection_;
     xcb_window_t window_ = 0;
     xcb_gcontext_t gc_ = 0;
@@ -276,7 +291,11 @@ ScreenPicker::ScreenPicker(QWidget* window) : ColourPickService(window), window_
     qApp->installEventFilter(this);
 }
 
-ScreenPicker::~ScreenPicker() { close(); }
+ScreenPicker::~ScreenPicker()
+{
+    close();
+    delete spare_;
+}
 
 void ScreenPicker::pick()
 {
@@ -324,8 +343,14 @@ void ScreenPicker::start()
         emit ended();
         return;
     }
-    overlay_ = new PickerOverlay(this, *capture_, connection);
-    overlay_->show();
+    if (spare_ && spare_->fits(*capture_)) {
+        overlay_ = std::exchange(spare_, nullptr);
+    } else {
+        if (spare_)
+            std::exchange(spare_, nullptr)->deleteLater();
+        overlay_ = new PickerOverlay(this, *capture_, connection);
+    }
+    overlay_->show(*capture_);
     overlay_->paintShown();
     grabInput(40);
 }
@@ -447,10 +472,9 @@ void ScreenPicker::close()
     if (overlay_) {
         overlay_->setKeyboardGrabEnabled(false);
         overlay_->setMouseGrabEnabled(false);
-        // Its window goes now; the object once the input queued for it is through.
-        overlay_->destroy();
-        overlay_->deleteLater();
-        overlay_ = nullptr;
+        // Unmapped now; kept for the next pick, whose capture it shows instead.
+        overlay_->hide();
+        spare_ = std::exchange(overlay_, nullptr);
     }
     capture_.reset(); // a whole screen's pixels, not kept between picks
     // What the pick borrowed from the C library's heap goes back to the system.

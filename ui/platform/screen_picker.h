@@ -49,6 +49,9 @@ private:
 
     std::unique_ptr<X11ScreenCapture> capture_;
     PickerOverlay* overlay_ = nullptr; // deleted only once closed
+    // The last pick's window, unmapped, for the next pick over the same
+    // screen: making one costs more than a small screen's capture.
+    PickerOverlay* spare_ = nullptr;
     QWidget* window_;
     QPoint pointer_; // device pixels of the root window
     // A menu has closed since our windows were last repainted for a pick.
