@@ -39,5 +39,9 @@ function(tintwell_startup_layout target)
     target_link_libraries(${target} PRIVATE
         $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Core>
         -l:libstdc++.so.6 -l:libm.so.6 -l:libgcc_s.so.1 -l:libc.so.6)
+    # The program exports nothing: the copies of std::string's members that
+    # our libraries hold would otherwise be exported, and the loader would
+    # bind the C++ runtime's and Qt's own calls of them to these.
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
