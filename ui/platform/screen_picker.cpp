@@ -77,7 +77,8 @@ QRect monitorAt(QPoint device, QRect whole)
 class PickerOverlay : public QWindow {
 public:
     PickerOverlay(ScreenPicker* picker, const X11ScreenCapture& capture, xcb_connection_t* connection)
-        : picker_(picker), capture_(&capture), connection_(connection)
+        : picker_(picker), capture_(&capture), connection_(connection), rect_(capture.rect()),
+          depth_(capture.depth())
     {
         setObjectName(QStringLiteral("ScreenPicker"));
         setTitle(ScreenPicker::tr("Pick a color"));
@@ -118,7 +119,7 @@ public:
     {
         QScreen* primary = QGuiApplication::primaryScreen();
         return handle() && primary && screen() == primary && primary->devicePixelRatio() == scale_ &&
-               capture.rect() == capture_->rect() && capture.depth() == capture_->depth();
+               capture.rect() == rect_ && capture.depth() == depth_;
     }
 
     void show(const X11ScreenCapture& capture)
@@ -127,12 +128,19 @@ public:
         QWindow::show();
     }
 
+    // Unmapped, and holding no capture: one that the picker has let go.
+    void hide()
+    {
+        capture_ = nullptr;
+        QWindow::hide();
+    }
+
     // All of it at once, without waiting for the exposures of its mapping:
     // the server has mapped it by the time it reads these requests.
     void paintShown()
     {
         paintedFrom_ = static_cast<std::uint16_t>(xcb_no_operation(connection_).sequence); // as events carry it
-        paint(QRegion(capture_->rect()));
+        paint(QRegion(rect_));
     }
 
     void pointerMoved(QPoint before)
@@ -204,7 +212,7 @@ private:
     QRect magnifierBox(QPoint pointer) const
     {
         const int gap = qRound(pointerGap * scale_);
-        const QRect monitor = monitorAt(pointer, capture_->rect());
+        const QRect monitor = monitorAt(pointer, rect_);
         QRect box(pointer + QPoint(gap, gap), magnifierSize());
         if (box.right() > monitor.right())
             box.moveRight(pointer.x() - gap);
@@ -221,6 +229,8 @@ private:
 
     void paint(const QRegion& region)
     {
+        if (!capture_)
+            return; // an exposure that came after the pick had ended
         const QRect magnifier = magnifierFrame(picker_->pointer());
         for (const QRect& part : region.subtracted(magnifier))
             capture_->put(window_, gc_, part, part.topLeft());
@@ -273,8 +283,10 @@ private:
     }
 
     QPointer<ScreenPicker> picker_;
-    const X11ScreenCapture* capture_;
+    const X11ScreenCapture* capture_; // while shown
     xcb_connection_t* connection_;
+    QRect rect_; // of the capture it was made for
+    std::uint8_t depth_;
     xcb_window_t window_ = 0;
     xcb_gcontext_t gc_ = 0;
     std::uint16_t paintedFrom_ = 0; // the sequence number of paintShown's first request
