@@ -33,7 +33,7 @@ function(tintwell_startup_layout target)
     # D-Bus and xcb (only the platform code's) came first, so that nearly every
     # lookup at start tried those three before Qt and the C and C++ runtimes;
     # named first, as a plain Qt program names them, most are found at once
-    # (3 % of start-up's instructions).
+    # (1.6 % of start-up's instructions).
     # Called after the target's own libraries, so that these follow the first
     # objects that use them (the linker names a library only once used).
     target_link_libraries(${target} PRIVATE
