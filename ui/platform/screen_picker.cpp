@@ -236,6 +236,8 @@ private:
             capture_->put(window_, gc_, part, part.topLeft());
         const QRect covered = region.intersected(magnifier).boundingRect();
         if (!covered.isEmpty()) {
+            // The server copies the screen's pixels while we draw the magnifier.
+            xcb_flush(connection_);
             const QImage drawn = magnifierPart(covered);
             putPixels(connection_, window_, gc_, capture_->depth(), drawn.constBits(),
                       static_cast<std::size_t>(drawn.bytesPerLine()), drawn.size(), covered.topLeft());
@@ -324,9 +326,12 @@ void ScreenPicker::pick()
         menu->close();
     // A menu just closed, that one or the one whose entry asked for the pick,
     // stays on the screen until the windows under it have repainted. By the
-    // server's answer it has sent them their exposures; ours repaint as Qt
-    // takes them, and their pixels reach the server before our capture asks.
-    roundTrip(connection);
+    // server's answer it has sent them their exposures. With no menu closed
+    // since the last pick there are none to wait for.
+    if (repaintOwed_)
+        roundTrip(connection);
+    // Ours repaint as Qt takes them, a change made just before the pick too,
+    // and their pixels reach the server before our capture asks.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Under load those exposures may not have reached Qt yet. Our windows are
     // painted now instead, and the server draws that before the capture's
