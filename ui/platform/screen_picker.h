@@ -48,7 +48,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::unique_ptr<X11ScreenCapture> capture_;
-    PickerOverlay* overlay_ = nullptr; // deleted only once closed
+    PickerOverlay* overlay_ = nullptr; // while a pick is up; spare_ once it has closed
     // The last pick's window, unmapped, for the next pick over the same
     // screen: making one costs more than a small screen's capture.
     PickerOverlay* spare_ = nullptr;
